@@ -127,17 +127,21 @@ void ResolveReadingSlots(READING* reading, uint32_t ownMeanings, uint32_t kept)
         CONCEPT* x = CONCEPT::Cast(reading->pattern.Slot(i));
         if (!x || i == 1 || IsBareClass(x) || (x->conceptFlags & 1) || ((kept >> i) & 1))
             continue;
-        // The link's own role (its slot's default) was named by no word: it
-        // stands for no one thing the conversation spoke of, and not for
-        // the role of a narrower action ("Pierre conduit." names no car).
-        if (definition && i < 4 && definition->data.End(i) == x)
-            continue;
+        // An action as the target is a new one of its kind, the link's own
+        // default as well: left the class itself, every sentence would tie
+        // one more relation to that class, and each later search through it
+        // would pass over them all.
         if ((x->conceptFlags & kConceptAction) && i == 2) {
             MEMORY* memory = INTERFACEABLE::GetMemory(x);
             if (CONCEPT* fresh = memory ? memory->CreateConcept(x, nullptr, 0, 1.0f) : nullptr)
                 reading->pattern.SetSlot(i, fresh);
             continue;
         }
+        // The link's own role (its slot's default) was named by no word: it
+        // stands for no one thing the conversation spoke of, and not for
+        // the role of a narrower action ("Pierre conduit." names no car).
+        if (definition && i < 4 && definition->data.End(i) == x)
+            continue;
         ResolveSlot(reading, i, x, x, (ownMeanings >> i) & 1);
     }
 }

@@ -157,3 +157,27 @@ TEST(ReadingSlots, TheLinksOwnRolesStayTheirDefaults)
         EXPECT_EQ(reading.pattern.Slot(slot), role) << "slot " << slot;
     }
 }
+
+// An action the link's default target ("Je dois.", no verb named yet) is a
+// new action of that kind: the class itself at the end of every such
+// relation would gather one more relation with each sentence.
+TEST(ReadingSlots, AnActionDefaultTargetIsANewActionOfItsKind)
+{
+    RECOGNITION_MEMORY& m = RecognitionMemory();
+    MEMORY_LOCK lock(m.memory);
+    CONCEPT* must = m.memory->FindConceptByName("mustAction");
+    ASSERT_NE(must, nullptr);
+    CONCEPT* role = CONCEPT::GetSubElement(must, 2, 0);
+    ASSERT_TRUE(role && (role->conceptFlags & kConceptAction)) << "the target of mustAction is an action";
+    TAL::READING reading;
+    reading.pattern.relation.L = must;
+    reading.pattern.SetSlot(2, role);
+    TAL::ResolveReadingSlots(&reading, 0);
+    CONCEPT* target = CONCEPT::Cast(reading.pattern.Slot(2));
+    ASSERT_NE(target, nullptr);
+    EXPECT_NE(target, role);
+    EXPECT_TRUE(CONCEPT::IsA(target, role));
+    if (target != role)
+        m.memory->DeleteConcept(target);
+}
+
