@@ -3,6 +3,7 @@
 #include "graph_fixture.h"
 
 #include "core/compact_address.h"
+#include "core/element_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -127,8 +128,12 @@ TEST(RelationCreate, AFullAddressTableRefusesARelationWhole)
         const size_t filled = FillCompactTable();
         ASSERT_GT(filled, 0u);
         int32_t made = 0, refused = 0, unrecorded = 0;
-        // A few megabytes of relations: past the regions named so far.
-        for (int32_t i = 0; i < 100000 && refused == 0; ++i) {
+        // A few megabytes of relations past the free cells of the relations'
+        // pool, which keeps the chunks of every memory made in the process
+        // (the earlier tests' too): past the regions named so far.
+        const ELEMENT_POOL& pool = StaticType(ST_RELATION)->pool;
+        const int32_t tries = pool.capacity - pool.liveCount + 100000;
+        for (int32_t i = 0; i < tries && refused == 0; ++i) {
             RELATION* r = road == kCreate ? CONCEPT::CreateRelation(s, l, t, nullptr, 1.0f, 0x80)
                                           : g.memory.NewRelation(RELATION_DATA_t(s, l, t, nullptr, 1.0f, 0), 0x80);
             if (!r) {
