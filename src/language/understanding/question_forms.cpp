@@ -105,10 +105,13 @@ bool HoldsASubject(const std::string& text, size_t from, size_t to)
 bool EndsWithAQuestionWord(const std::string& text, size_t end)
 {
     static const char* const kAsking[] = {"o\xF9", "quand", "quoi", "qui", "combien"};
+    // A letter of the word it stands in: words are cut at blanks,
+    // apostrophes, hyphens and commas.
+    const auto inWord = [](char c) { return !Blank(c) && c != '\'' && c != '-' && c != ','; };
     if (end == 0 || text[end - 1] == '.' || text[end - 1] == '!' || text[end - 1] == '?' || text[end - 1] == '\x85')
         return false;
     for (size_t i = 0; i < end; ++i) {
-        if (i > 0 && !Blank(text[i - 1]) && text[i - 1] != '\'' && text[i - 1] != '-' && text[i - 1] != ',')
+        if (i > 0 && inWord(text[i - 1]))
             continue;
         for (const char* negation : {"ne", "n", "pas", "jamais"}) {
             const size_t after = i + std::strlen(negation);
@@ -118,8 +121,7 @@ bool EndsWithAQuestionWord(const std::string& text, size_t end)
         }
     }
     size_t first = end;
-    while (first > 0 && !Blank(text[first - 1]) && text[first - 1] != '\'' && text[first - 1] != '-' &&
-           text[first - 1] != ',')
+    while (first > 0 && inWord(text[first - 1]))
         --first;
     // A question word alone is no sentence typed in the everyday order.
     size_t before = first;
