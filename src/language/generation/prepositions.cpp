@@ -15,6 +15,7 @@
 #include "core/frame_array.h"
 #include "language/generation/generation_lookups.h"
 #include "language/generation/own_relations.h"
+#include "language/generation/utterance_meanings.h"
 #include "language/understanding/word_concepts.h"
 #include "language/understanding/word_flags.h"
 #include "memory/engine/relation_questions.h"
@@ -648,11 +649,14 @@ void GENERATED_SENTENCE::AddMeaningSituations(CONCEPT* node)
     CONCEPT* situation = Access(memory, AX_situationAction);
     if (!node || !pUtterance || !mean || !wordGroup || !situation)
         return;
+    // Each face is asked once: the situation added for one is no answer
+    // for another.
+    const UTTERANCE_SITUATIONS situated(pUtterance, situation);
     FindOwnRelation(node, [&](RELATION* r, int32_t slot) {
         CONCEPT* face = EndConcept(r, 1);
         if (slot != 2 || !LinkIsA(r, mean) || !CONCEPT::IsA(EndConcept(r, 0), wordGroup) || !IsIndividual(face))
             return false;
-        if (!QuerySubject(pUtterance, situation, face, nullptr, 1))
+        if (!situated.Holds(face))
             AddSituation(pUtterance, face, 1.0f, 0);
         return false;
     });

@@ -7,6 +7,7 @@
 #include "memory/model/element_memory.h"
 #include "memory/model/memory.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -55,4 +56,51 @@ RELATION* FindSaidGroupMeaning(CONCEPT* node, CONCEPT* utterance)
     if (childless && FindUtteranceMeaning(node, utterance, meaning, ties, said, &found))
         return found;
     return FindOwnNonChildRelation(node, said);
+}
+
+UTTERANCE_SITUATIONS::UTTERANCE_SITUATIONS(CONCEPT* utterance, CONCEPT* situation)
+    : utterance_(utterance), situation_(situation)
+{
+    using namespace utterance_meanings;
+    MEMORY* memory = MemoryOf(utterance);
+    whWord_ = memory ? memory->GetAccessConcept(AX_whWord) : nullptr;
+    if (!utterance || !situation || !whWord_ || !UtteranceMeaningsShortWay() ||
+        utterance->RelationEndCount() > kFewRecords || !IsOwnKindOnly(utterance) ||
+        (situation->conceptFlags & kConceptUniversalParent) || CONCEPT::IsA(utterance, whWord_))
+        return;
+    // The question's search passes over records below the link's level and
+    // those that do not spread.
+    const uint16_t level = INTERFACEABLE::GetInstanceLevel(situation);
+    bool sound = true;
+    FindOwnRelationAt(utterance, 0x1, [&](RELATION* r, int32_t) {
+        CONCEPT* link = EndConcept(r, 1);
+        if (!link || !CONCEPT::IsA(link, situation))
+            return false;
+        CONCEPT* target = EndConcept(r, 2);
+        if (!target) {
+            // A target that is no concept is left to the question.
+            sound = !r->data.T;
+            return !sound;
+        }
+        if (CONCEPT::HasChild(target)) {
+            sound = false;
+            return true;
+        }
+        const bool seen = r->data.level >= level && !(r->data.flags & kRelationNoExpand);
+        (seen ? situated_ : unsure_).push_back(target);
+        return false;
+    });
+    shortWay_ = sound;
+}
+
+bool UTTERANCE_SITUATIONS::Holds(CONCEPT* face) const
+{
+    const auto among = [face](const std::vector<CONCEPT*>& v) { return std::find(v.begin(), v.end(), face) != v.end(); };
+    if (shortWay_ && face && !(face->conceptFlags & kConceptWhWord) && !CONCEPT::HasChild(face)) {
+        if (among(situated_))
+            return true;
+        if (!among(unsure_) && !CONCEPT::IsA(face, whWord_))
+            return false;
+    }
+    return QuerySubject(utterance_, situation_, face, nullptr, 1) != nullptr;
 }

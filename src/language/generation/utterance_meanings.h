@@ -22,10 +22,36 @@
 #include "language/generation/own_relations.h"
 
 #include <cstdint>
+#include <vector>
 
 // On by default; process-wide.
 bool UtteranceMeaningsShortWay();
 void SetUtteranceMeaningsShortWay(bool on);
+
+// Whether the utterance holds the face as a situation: the question
+// <utterance, situationAction, face> answered exactly (QuerySubject), which
+// walks every record of the face. A face said early in a long dialog is
+// made a situation of every later utterance that says its concept again,
+// and a saying asks this of each of the concept's faces: the utterance's
+// own records, read once, answer instead while they can (as for
+// FindSaidGroupMeaning: nothing but the utterance is a kind of it, and no
+// target of its situation records has a child, so that none is a parent
+// the face's walk would read them through).
+class UTTERANCE_SITUATIONS {
+public:
+    UTTERANCE_SITUATIONS(CONCEPT* utterance, CONCEPT* situation);
+    bool Holds(CONCEPT* face) const;
+
+private:
+    CONCEPT* utterance_;
+    CONCEPT* situation_;
+    CONCEPT* whWord_ = nullptr;
+    bool shortWay_ = false;
+    // The targets of the utterance's situation records that the question
+    // sees, and those of records it passes over (asked in full).
+    std::vector<CONCEPT*> situated_;
+    std::vector<CONCEPT*> unsure_;
+};
 
 // The first of node's records <G, M, node> (in the order of its relation
 // ends) with G a word group and M a situation of the utterance (the

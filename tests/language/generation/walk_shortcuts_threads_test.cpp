@@ -8,16 +8,14 @@
 // compares after each change. Every hand-over waits on the other's turn,
 // bounded.
 #include "everyday_table.h"
+#include "memory_turns.h"
 #include "used_memory_walks.h"
 
 #include "memory/model/memory_lock.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <iterator>
-#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -25,46 +23,7 @@
 
 namespace {
 
-constexpr auto kTurnDeadline = std::chrono::seconds(120);
-constexpr uint32_t kLockTimeoutMs = 120000;
-
-// Two threads handing the memory over in turn; a side that waits past the
-// deadline gives up, and so does the other once it sees that.
-class TURNS {
-public:
-    bool WaitFor(int side)
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (!changed_.wait_for(lock, kTurnDeadline, [&] { return turn_ == side || givenUp_; }))
-            givenUp_ = true;
-        return !givenUp_;
-    }
-    void Hand(int side)
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            turn_ = side;
-        }
-        changed_.notify_all();
-    }
-    void GiveUp()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            givenUp_ = true;
-        }
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int turn_ = 0;
-    bool givenUp_ = false;
-};
-
-constexpr int kWriter = 0;
-constexpr int kReader = 1;
+using namespace memory_turns;
 
 struct ASKED {
     std::vector<CONCEPT*> kinds; // sentence kinds with a model
