@@ -35,25 +35,21 @@ RELATION* FindSaidGroupMeaning(CONCEPT* node, CONCEPT* utterance)
     CONCEPT* wordGroup = memory->GetAccessConcept(AX_wordGroup);
     CONCEPT* situation = memory->GetAccessConcept(AX_situationAction);
     LINK_KIND meaning(mean);
+    // Read once for every face the search asks about.
+    const UTTERANCE_SITUATIONS situated(utterance, situation);
     const auto said = [&](RELATION* r, int32_t slot) {
         return slot == 2 && meaning(r) && wordGroup && CONCEPT::IsA(EndConcept(r, 0), wordGroup) &&
-               QuerySubject(utterance, situation, EndConcept(r, 1), nullptr, 1);
+               situated.Holds(EndConcept(r, 1));
     };
     // The question's answer is a relation of the situation's kind with the
     // utterance as its subject (nothing else is a kind of it): one of the
     // utterance's own records, read as the face's own when its target is
     // the face or a parent of it. The short way takes the utterance's
-    // targets as the faces: it stands while none of them has a child.
+    // targets as the faces: it stands while none of them has a child, as
+    // the situations read from the utterance's records do.
     const auto ties = [&](RELATION* u, int32_t slot) { return slot != 0 && EndConcept(u, 0) == utterance; };
-    bool childless = utterance && utterance->RelationEndCount() <= utterance_meanings::kFewRecords;
-    FindOwnRelation(childless ? utterance : nullptr, [&](RELATION* u, int32_t slot) {
-        CONCEPT* target = EndConcept(u, 2);
-        if (slot == 0 && target && LinkIsA(u, situation) && CONCEPT::HasChild(target))
-            childless = false;
-        return !childless;
-    });
     RELATION* found = nullptr;
-    if (childless && FindUtteranceMeaning(node, utterance, meaning, ties, said, &found))
+    if (situated.ShortWay() && FindUtteranceMeaning(node, utterance, meaning, ties, said, &found))
         return found;
     return FindOwnNonChildRelation(node, said);
 }
@@ -71,6 +67,7 @@ UTTERANCE_SITUATIONS::UTTERANCE_SITUATIONS(CONCEPT* utterance, CONCEPT* situatio
     // The question's search passes over records below the link's level and
     // those that do not spread.
     const uint16_t level = INTERFACEABLE::GetInstanceLevel(situation);
+    situated_.reserve(static_cast<size_t>(utterance->RelationEndCount()));
     bool sound = true;
     FindOwnRelationAt(utterance, 0x1, [&](RELATION* r, int32_t) {
         CONCEPT* link = EndConcept(r, 1);

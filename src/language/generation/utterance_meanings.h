@@ -41,6 +41,8 @@ class UTTERANCE_SITUATIONS {
 public:
     UTTERANCE_SITUATIONS(CONCEPT* utterance, CONCEPT* situation);
     bool Holds(CONCEPT* face) const;
+    // The utterance's records answer (else each face is asked in full).
+    bool ShortWay() const { return shortWay_; }
 
 private:
     CONCEPT* utterance_;
