@@ -3,10 +3,13 @@
 // changes what it reads. Every wait is bounded.
 #pragma once
 
+#include "memory/model/memory_lock.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 namespace memory_turns {
 
@@ -50,5 +53,47 @@ private:
 
 constexpr int kWriter = 0;
 constexpr int kReader = 1;
+
+// Rounds of two turns: write(round) on this thread, then read(round) on
+// another, each under the memory's lock taken with a bounded wait. False
+// when a side waited past its deadline or went without the lock.
+template <typename WRITE, typename READ>
+bool TakeTurns(MEMORY* memory, int rounds, WRITE write, READ read)
+{
+    TURNS turns;
+    bool readerDone = false;
+    std::thread reader([&] {
+        for (int round = 0; round < rounds; ++round) {
+            if (!turns.WaitFor(kReader))
+                return;
+            {
+                MEMORY_LOCK lock(memory, 0, kLockTimeoutMs);
+                if (!lock.Held()) {
+                    turns.GiveUp();
+                    return;
+                }
+                read(round);
+            }
+            turns.Hand(kWriter);
+        }
+        readerDone = true;
+    });
+    bool writerDone = true;
+    for (int round = 0; round < rounds && writerDone; ++round) {
+        if (!(writerDone = turns.WaitFor(kWriter)))
+            break;
+        {
+            MEMORY_LOCK lock(memory, 0, kLockTimeoutMs);
+            if (!(writerDone = lock.Held())) {
+                turns.GiveUp();
+                break;
+            }
+            write(round);
+        }
+        turns.Hand(kReader);
+    }
+    reader.join();
+    return writerDone && readerDone;
+}
 
 } // namespace memory_turns

@@ -14,13 +14,11 @@
 #include "language/generation/utterance_meanings.h"
 #include "memory/engine/relation_questions.h"
 #include "memory/engine/structure/accessors.h"
-#include "memory/model/memory_lock.h"
 
 #include <gtest/gtest.h>
 
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -111,78 +109,53 @@ TEST(UtteranceSituations, TheUtterancesRecordsAnswerAsTheQuestionWhileAnotherThr
                            "the face renamed, one record denied, one that does not spread", "a row said",
                            "what was made destroyed"};
     constexpr int kRounds = 2;
-    constexpr int kTurns = kRounds * static_cast<int>(std::size(steps));
-    TURNS turns;
     SITUATION_COUNTS counts;
-    std::thread reader([&] {
-        for (int round = 0; round < kTurns; ++round) {
-            if (!turns.WaitFor(kReader))
-                return;
-            {
-                MEMORY_LOCK lock(memory, 0, kLockTimeoutMs);
-                if (!lock.Held()) {
-                    turns.GiveUp();
-                    return;
-                }
-                std::vector<CONCEPT*> extra;
-                if (made.ownFace)
-                    extra.push_back(made.ownFace);
-                CompareSituationsRound(memory, asked, extra, steps[round % std::size(steps)], &counts);
-            }
-            turns.Hand(kWriter);
-        }
-    });
     size_t next = kFirstRows;
-    bool writerDone = true;
-    for (int round = 0; round < kTurns && writerDone; ++round) {
-        if (!(writerDone = turns.WaitFor(kWriter)))
+    const auto write = [&](int round) {
+        CONCEPT* first = asked.utterances.front();
+        CONCEPT* last = asked.utterances.back();
+        switch (round % std::size(steps)) {
+        case 0:
+        case 3:
+            say(next++);
             break;
-        {
-            MEMORY_LOCK lock(memory, 0, kLockTimeoutMs);
-            if (!(writerDone = lock.Held())) {
-                turns.GiveUp();
-                break;
-            }
-            CONCEPT* first = asked.utterances.front();
-            CONCEPT* last = asked.utterances.back();
-            switch (round % std::size(steps)) {
-            case 0:
-            case 3:
-                say(next++);
-                break;
-            case 1: {
-                const std::vector<CONCEPT*> faces = MeaningFaces(memory, m.agent);
-                made.face = faces.empty() ? nullptr : faces.front();
-                CONCEPT* cls = made.face ? CONCEPT::GetMainParent(made.face).parent : nullptr;
-                if (cls)
-                    made.toClass = CONCEPT::CreateRelation(last, situation, cls, nullptr, 1.0f, 0);
-                made.ownFace = memory->CreateConcept(nullptr, "utteranceSituationsFace", 0, 1.0f);
-                made.toOwn = AddSituation(first, made.ownFace, 1.0f, 0);
-                made.quiet = AddSituation(last, made.ownFace, 1.0f, 0);
-                made.child = CONCEPT::AddParent(memory->CreateConcept(nullptr, nullptr, 0, 1.0f),
-                                                asked.utterances[asked.utterances.size() / 2], 1.0f, 0);
-                break;
-            }
-            case 2:
-                if (made.face)
-                    INTERFACEABLE::SetName(made.face, "utteranceSituationsRenamed");
-                if (made.toOwn)
-                    made.toOwn->data.fTruth = -1.0f;
-                if (made.quiet)
-                    made.quiet->data.flags |= kRelationNoExpand;
-                break;
-            default:
-                for (RELATION* r : {made.toClass, made.toOwn, made.quiet, made.child})
-                    if (r)
-                        INTERFACEABLE::Destroy(r);
-                made = {};
-                break;
-            }
+        case 1: {
+            const std::vector<CONCEPT*> faces = MeaningFaces(memory, m.agent);
+            made.face = faces.empty() ? nullptr : faces.front();
+            CONCEPT* cls = made.face ? CONCEPT::GetMainParent(made.face).parent : nullptr;
+            if (cls)
+                made.toClass = CONCEPT::CreateRelation(last, situation, cls, nullptr, 1.0f, 0);
+            made.ownFace = memory->CreateConcept(nullptr, "utteranceSituationsFace", 0, 1.0f);
+            made.toOwn = AddSituation(first, made.ownFace, 1.0f, 0);
+            made.quiet = AddSituation(last, made.ownFace, 1.0f, 0);
+            made.child = CONCEPT::AddParent(memory->CreateConcept(nullptr, nullptr, 0, 1.0f),
+                                            asked.utterances[asked.utterances.size() / 2], 1.0f, 0);
+            break;
         }
-        turns.Hand(kReader);
-    }
-    reader.join();
-    ASSERT_TRUE(writerDone) << "a turn waited past its deadline";
+        case 2:
+            if (made.face)
+                INTERFACEABLE::SetName(made.face, "utteranceSituationsRenamed");
+            if (made.toOwn)
+                made.toOwn->data.fTruth = -1.0f;
+            if (made.quiet)
+                made.quiet->data.flags |= kRelationNoExpand;
+            break;
+        default:
+            for (RELATION* r : {made.toClass, made.toOwn, made.quiet, made.child})
+                if (r)
+                    INTERFACEABLE::Destroy(r);
+            made = {};
+            break;
+        }
+    };
+    const auto read = [&](int round) {
+        std::vector<CONCEPT*> extra;
+        if (made.ownFace)
+            extra.push_back(made.ownFace);
+        CompareSituationsRound(memory, asked, extra, steps[round % std::size(steps)], &counts);
+    };
+    ASSERT_TRUE(TakeTurns(memory, kRounds * static_cast<int>(std::size(steps)), write, read))
+        << "a turn waited past its deadline";
     // Both answers were compared, not only one.
     EXPECT_GT(counts.held, 0);
     EXPECT_GT(counts.notHeld, 0);

@@ -11,14 +11,11 @@
 #include "memory_turns.h"
 #include "used_memory_walks.h"
 
-#include "memory/model/memory_lock.h"
-
 #include <gtest/gtest.h>
 
 #include <iterator>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -138,80 +135,56 @@ TEST(UsedMemoryWalks, ShortcutsAnswerAsTheWalksWhileAnotherThreadChangesWhatThey
     const char* steps[] = {"a row said", "a model link and a placing made", "the link renamed, the placing denied",
                            "a row said", "the link, its step and the placing destroyed"};
     constexpr int kRounds = 3;
-    TURNS turns;
     int compared = 0;
-    std::thread reader([&] {
-        for (int round = 0; round < kRounds * static_cast<int>(std::size(steps)); ++round) {
-            if (!turns.WaitFor(kReader))
-                return;
-            {
-                MEMORY_LOCK lock(m.memory, 0, kLockTimeoutMs);
-                if (!lock.Held()) {
-                    turns.GiveUp();
-                    return;
-                }
-                compared += CompareRound(m, said, asked, steps[round % std::size(steps)]);
-                // What the made facts say, whichever way it is read.
-                if (round % std::size(steps) == 1) {
-                    EXPECT_EQ(said->FindModelStart(kind), asked.extraNext) << "the model goes on";
-                    EXPECT_EQ(said->FindPlaceEndIndex(thing, asked.relation), 0) << "placed through its face";
-                    EXPECT_EQ(said->FindPlaceEndIndex(EndConcept(asked.relation, 2), asked.relation), 0)
-                        << "the target placed at the subject";
-                }
-            }
-            turns.Hand(kWriter);
-        }
-    });
     size_t next = kFirstRows;
-    bool writerDone = true;
-    for (int round = 0; round < kRounds * static_cast<int>(std::size(steps)) && writerDone; ++round) {
-        if (!(writerDone = turns.WaitFor(kWriter)))
+    const auto write = [&](int round) {
+        switch (round % std::size(steps)) {
+        case 0:
+        case 3: {
+            const EVERYDAY_ROW& row = rows[next++ % rows.size()];
+            SayEverydayRow(m, row, BuildEverydayRelation(m, row, nullptr));
             break;
-        {
-            MEMORY_LOCK lock(m.memory, 0, kLockTimeoutMs);
-            if (!(writerDone = lock.Held())) {
-                turns.GiveUp();
-                break;
-            }
-            switch (round % std::size(steps)) {
-            case 0:
-            case 3: {
-                const EVERYDAY_ROW& row = rows[next++ % rows.size()];
-                SayEverydayRow(m, row, BuildEverydayRelation(m, row, nullptr));
-                break;
-            }
-            case 1: {
-                // A step from where the kind's model ends through a link of
-                // its own that the kind names: the model goes on.
-                CONCEPT* end = ModelStartByWalk(kind, situation, follow, 256);
-                CONCEPT* link = m.memory->CreateConcept(follow, "walkThreadsLink", 0, 1.0f);
-                asked.extraLink = link;
-                made.modelLink = CONCEPT::CreateRelation(kind, situation, link, nullptr, 1.0f, 0);
-                asked.extraNext = m.memory->CreateConcept(nullptr, "walkThreadsNext", 0, 1.0f);
-                if (end)
-                    made.modelStep = CONCEPT::CreateRelation(end, link, asked.extraNext, nullptr, 1.0f, 0);
-                made.placing = CONCEPT::CreateRelation(face, geoPos, EndConcept(asked.relation, 0), nullptr, 1.0f, 0);
-                made.selfPlacing = CONCEPT::CreateRelation(EndConcept(asked.relation, 2), geoPos,
-                                                           EndConcept(asked.relation, 0), nullptr, 1.0f, 0);
-                break;
-            }
-            case 2:
-                INTERFACEABLE::SetName(asked.extraLink, "walkThreadsLinkRenamed");
-                for (RELATION* r : {made.placing, made.selfPlacing})
-                    if (r)
-                        r->data.fTruth = -1.0f;
-                break;
-            default:
-                for (RELATION* r : {made.modelStep, made.modelLink, made.placing, made.selfPlacing})
-                    if (r)
-                        INTERFACEABLE::Destroy(r);
-                made = {};
-                break;
-            }
         }
-        turns.Hand(kReader);
-    }
-    reader.join();
-    ASSERT_TRUE(writerDone) << "a turn waited past its deadline";
+        case 1: {
+            // A step from where the kind's model ends through a link of
+            // its own that the kind names: the model goes on.
+            CONCEPT* end = ModelStartByWalk(kind, situation, follow, 256);
+            CONCEPT* link = m.memory->CreateConcept(follow, "walkThreadsLink", 0, 1.0f);
+            asked.extraLink = link;
+            made.modelLink = CONCEPT::CreateRelation(kind, situation, link, nullptr, 1.0f, 0);
+            asked.extraNext = m.memory->CreateConcept(nullptr, "walkThreadsNext", 0, 1.0f);
+            if (end)
+                made.modelStep = CONCEPT::CreateRelation(end, link, asked.extraNext, nullptr, 1.0f, 0);
+            made.placing = CONCEPT::CreateRelation(face, geoPos, EndConcept(asked.relation, 0), nullptr, 1.0f, 0);
+            made.selfPlacing = CONCEPT::CreateRelation(EndConcept(asked.relation, 2), geoPos,
+                                                       EndConcept(asked.relation, 0), nullptr, 1.0f, 0);
+            break;
+        }
+        case 2:
+            INTERFACEABLE::SetName(asked.extraLink, "walkThreadsLinkRenamed");
+            for (RELATION* r : {made.placing, made.selfPlacing})
+                if (r)
+                    r->data.fTruth = -1.0f;
+            break;
+        default:
+            for (RELATION* r : {made.modelStep, made.modelLink, made.placing, made.selfPlacing})
+                if (r)
+                    INTERFACEABLE::Destroy(r);
+            made = {};
+            break;
+        }
+    };
+    const auto read = [&](int round) {
+        compared += CompareRound(m, said, asked, steps[round % std::size(steps)]);
+        // What the made facts say, whichever way it is read.
+        if (round % std::size(steps) == 1) {
+            EXPECT_EQ(said->FindModelStart(kind), asked.extraNext) << "the model goes on";
+            EXPECT_EQ(said->FindPlaceEndIndex(thing, asked.relation), 0) << "placed through its face";
+            EXPECT_EQ(said->FindPlaceEndIndex(EndConcept(asked.relation, 2), asked.relation), 0)
+                << "the target placed at the subject";
+        }
+    };
+    ASSERT_TRUE(TakeTurns(m.memory, kRounds * static_cast<int>(std::size(steps)), write, read))
+        << "a turn waited past its deadline";
     EXPECT_GT(compared, 0);
 }
