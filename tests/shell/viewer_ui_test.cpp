@@ -129,7 +129,7 @@ TEST(ViewerUi, ClicksBetweenTwoFramesEachPressTheirButton)
     VIEWER_RUN run;
     ASSERT_TRUE(run.Start(&v));
     ASSERT_TRUE(run.Focus());
-    ASSERT_TRUE(run.Settle());
+    ASSERT_TRUE(run.SettleFrames());
     struct {
         const char* name;
         bool pressShownFirst; // a frame shows A's press before the rest comes
@@ -141,7 +141,7 @@ TEST(ViewerUi, ClicksBetweenTwoFramesEachPressTheirButton)
         const int a = v.a.load(), b = v.b.load();
         ASSERT_TRUE(run.Inject(Move(60, 55))) << row.name;
         ASSERT_TRUE(run.Sync()) << row.name;
-        ASSERT_TRUE(run.Settle(100)) << row.name;
+        ASSERT_TRUE(run.SettleFrames()) << row.name;
         std::vector<platform::INPUT_EVENT> hand;
         if (row.pressShownFirst) {
             const int frames = v.uiFrames.load();
@@ -167,7 +167,9 @@ TEST(ViewerUi, ClicksBetweenTwoFramesEachPressTheirButton)
         })) << row.name;
         ASSERT_TRUE(queued) << row.name << ": the events never reached the window's queue";
         EXPECT_TRUE(WaitFor([&] { return v.a.load() > a && v.b.load() > b; }, 30000)) << row.name;
-        ASSERT_TRUE(run.Settle(100)) << row.name;
+        // Every change drawn, so that a press counted twice shows however
+        // late its frame comes.
+        ASSERT_TRUE(run.SettleFrames()) << row.name;
         EXPECT_EQ(v.a.load() - a, 1) << row.name;
         EXPECT_EQ(v.b.load() - b, 1) << row.name;
     }
