@@ -43,7 +43,10 @@ protected:
         });
         ASSERT_NE(graph, nullptr);
         ASSERT_NE(graph->editingPopup, nullptr);
-        ASSERT_TRUE(run.Settle());
+        // Showing the graph asks the window for no frame: the canvas is
+        // where a frame drew it, and the start-up's frames may all have come
+        // before the graph was made.
+        ASSERT_TRUE(run.SettleFrames());
     }
 
     // Moves the pointer and waits for a frame drawn after it.
@@ -71,7 +74,9 @@ protected:
             ASSERT_TRUE(run.Inject(e));
             ASSERT_TRUE(run.Sync());
         }
-        ASSERT_TRUE(run.Settle());
+        // The press and the release are shown by frames of their own, the
+        // menu opening at the release's.
+        ASSERT_TRUE(run.SettleFrames());
     }
 
     struct STATE {
@@ -151,7 +156,7 @@ TEST_F(GraphPopupsGl, OpeningTheOptionsMenuClosesTheAddPopup)
     REQUIRE_VIDEO();
     Start();
     ASSERT_TRUE(run.RunOnViewer([&] { GRAPH_ADD_POPUP::Open(graph->editingPopup, kAddPopupNodeType); }));
-    ASSERT_TRUE(run.Settle());
+    ASSERT_TRUE(run.SettleFrames());
     const STATE first = Read();
     ASSERT_EQ(first.popupMode, kAddPopupNodeType);
     Click(static_cast<int32_t>(first.canvas.x), static_cast<int32_t>(first.canvas.y), platform::INPUT_BUTTON_RIGHT);

@@ -615,6 +615,139 @@ TEST_F(GuiFrames, AClickAfterOrInAFrameThatDrewNoWindowsStillCounts)
     }
 }
 
+// Two buttons one under the other in one panel: "A" at (20, 40) and "B" at
+// (20, 80), 120 x 30 each; the bits of those pressed in this frame (1 A, 2 B).
+int TwoButtonPanel()
+{
+    ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(200, 140), ImGuiCond_Always);
+    ImGui::Begin("Panel", nullptr, ImGuiWindowFlags_NoSavedSettings);
+    ImGui::SetCursorPos(ImVec2(20, 40));
+    const bool a = ImGui::Button("A", ImVec2(120, 30));
+    ImGui::SetCursorPos(ImVec2(20, 80));
+    const bool b = ImGui::Button("B", ImVec2(120, 30));
+    ImGui::End();
+    return (a ? 1 : 0) | (b ? 2 : 0);
+}
+
+// What the window procedure hands the backend for one press or release, and
+// for a move.
+void PressAt(GUI& gui, INPUT_STATE_t& input, int32_t x, int32_t y)
+{
+    input.x = x;
+    input.y = y;
+    gui.NoteButtonsPressedAt(1u & ~input.buttons, x, y);
+    input.buttons |= 1u;
+}
+void ReleaseAt(GUI& gui, INPUT_STATE_t& input, int32_t x, int32_t y)
+{
+    input.x = x;
+    input.y = y;
+    gui.NoteButtonsReleasedAt(input.buttons & 1u, x, y);
+    input.buttons &= ~1u;
+}
+
+// Several button changes between two frames (a slow frame, a quick hand):
+// each press and each release is shown by a frame of its own, where it
+// happened, so that no click merges into another. Each row's hand comes
+// after the pointer rested on A for two frames; the frames then run until
+// none is asked for.
+TEST_F(GuiFrames, EveryClickBetweenTwoFramesCounts)
+{
+    struct ROW {
+        const char* what;
+        bool pressShownFirst; // a frame shows A's press before the rest comes
+        bool secondOnB;       // else the second click is on A again
+        int a, b;             // clicks expected
+    };
+    const ROW rows[] = {
+        {"a click on A, a click on B", false, true, 1, 1},
+        {"A's press shown; its release, then a click on B", true, true, 1, 1},
+        {"A's press shown; its release, then a click on A again", true, false, 2, 0},
+        {"two clicks on A", false, false, 2, 0},
+    };
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(row.what);
+        int a = 0, b = 0;
+        auto ui = [&] {
+            const int pressed = TwoButtonPanel();
+            a += pressed & 1;
+            b += (pressed >> 1) & 1;
+        };
+        input.x = 60;
+        input.y = 55;
+        Frame(ui);
+        Frame(ui);
+        PressAt(gui, input, 60, 55);
+        if (row.pressShownFirst)
+            Frame(ui);
+        ReleaseAt(gui, input, 60, 55);
+        const int32_t y = row.secondOnB ? 95 : 55;
+        PressAt(gui, input, 60, y);
+        ReleaseAt(gui, input, 60, y);
+        for (int i = 0; i < 8 && (i < 1 || gui.InputCatchUpDue()); ++i)
+            Frame(ui);
+        EXPECT_EQ(a, row.a);
+        EXPECT_EQ(b, row.b);
+        EXPECT_FALSE(gui.InputCatchUpDue());
+        EXPECT_FALSE(Io().MouseDown[0]);
+        EXPECT_EQ(Io().MousePos.y, static_cast<float>(y)) << "the frames end where the pointer is";
+    }
+}
+
+// The list of a combo picked from and a button clicked just after, both
+// between two frames: the pick closes the list, and the click then reaches
+// the button under it, as it would with a frame between them.
+TEST_F(GuiFrames, AComboPickAndAClickBeforeTheNextFrameBothAct)
+{
+    static const char* const kRules[] = {"PLURAL", "BORDA"};
+    int rule = 0, redone = 0;
+    ImVec2 itemCentre[2] = {};
+    auto ui = [&] {
+        ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
+        ImGui::SetNextWindowSize(ImVec2(300, 200), ImGuiCond_Always);
+        ImGui::Begin("Panel", nullptr, ImGuiWindowFlags_NoSavedSettings);
+        ImGui::SetCursorPos(ImVec2(20, 30));
+        ImGui::SetNextItemWidth(150.0f);
+        if (ImGui::BeginCombo("##rule", kRules[rule])) {
+            for (int i = 0; i < 2; ++i) {
+                if (ImGui::Selectable(kRules[i], rule == i))
+                    rule = i;
+                const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+                itemCentre[i] = ImVec2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f);
+            }
+            ImGui::EndCombo();
+        }
+        ImGui::SetCursorPos(ImVec2(20, 140));
+        redone += ImGui::Button("Re-do votes", ImVec2(120, 30)) ? 1 : 0;
+        ImGui::End();
+    };
+    auto frames = [&] {
+        for (int i = 0; i < 8 && (i < 1 || gui.InputCatchUpDue()); ++i)
+            Frame(ui);
+    };
+    input.x = 60;
+    input.y = 40;
+    Frame(ui);
+    Frame(ui);
+    // The combo opens at its click's release; its list shows a frame later.
+    PressAt(gui, input, 60, 40);
+    frames();
+    ReleaseAt(gui, input, 60, 40);
+    frames();
+    Frame(ui);
+    ASSERT_GT(itemCentre[1].y, 40.0f) << "the list shows";
+    const int32_t x = static_cast<int32_t>(itemCentre[1].x), y = static_cast<int32_t>(itemCentre[1].y);
+    PressAt(gui, input, x, y);
+    ReleaseAt(gui, input, x, y);
+    PressAt(gui, input, 60, 155);
+    ReleaseAt(gui, input, 60, 155);
+    frames();
+    EXPECT_EQ(rule, 1) << "BORDA picked";
+    EXPECT_EQ(redone, 1) << "the button pressed once";
+    EXPECT_EQ(gui.context->OpenPopupStack.Size, 0) << "the list closed";
+}
+
 // Keys that arrive after the frame in which a button was released are not
 // the UI's: the library's capture flag, computed before the release, would
 // take them (Esc would never close the window), and another frame is asked

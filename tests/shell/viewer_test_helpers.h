@@ -3,6 +3,7 @@
 // and runs on a thread of its own with bounded waits everywhere.
 #pragma once
 
+#include "core/crc32.h"
 #include "platform/thread.h"
 #include "platform/window_events.h"
 #include "shell/ui/gui_backend.h"
@@ -12,6 +13,7 @@
 
 #include "imgui.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -258,6 +260,54 @@ struct VIEWER_RUN {
             }
             return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(quietMs);
         }, 60000);
+    }
+
+    // Asks the viewer for a UI frame and returns once a frame drawn since
+    // has left it nothing to show: no mouse button change waiting for a
+    // frame of its own, no UI frame or paint asked for, no input change not
+    // drawn yet. It counts frames, not quiet time: a state changed on the
+    // viewer's thread with no frame asked for (a viewer attached, a popup
+    // opened by a call) is drawn before the test reads it, and a frame that
+    // a loaded machine holds up is waited for, however late it comes within
+    // the bound. Events injected before the call are dispatched before the
+    // first look (one queue, in order).
+    bool SettleFrames(int timeoutMs = 60000)
+    {
+        auto* tv = static_cast<TEST_VIEWER*>(viewer);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        int asked = 0;
+        if (!RunOnViewer([&] {
+                asked = tv->uiFrames.load();
+                viewer->MarkUiDirty();
+            }))
+            return false;
+        auto left = [&] {
+            return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        end - std::chrono::steady_clock::now())
+                                        .count());
+        };
+        if (!WaitFor([&] { return tv->uiFrames.load() > asked; }, std::max(left(), 0))) {
+            ADD_FAILURE() << "the viewer drew no UI frame when asked";
+            return false;
+        }
+        for (;;) {
+            // Looked at on the viewer's thread, between two turns of its
+            // loop; the input's check is the rule its UI pass draws by.
+            bool pending = true;
+            if (!RunOnViewer([&] {
+                    pending = viewer->uiRedrawWanted || viewer->redrawPending || viewer->paintDue ||
+                              viewer->gui.InputCatchUpDue() || viewer->gui.buttonChangeCount > 0 ||
+                              Crc32(&viewer->input, sizeof(viewer->input), 0) != viewer->lastInputCrc;
+                }))
+                return false;
+            if (!pending)
+                return true;
+            if (left() <= 0) {
+                ADD_FAILURE() << "the viewer still had frames to draw after " << timeoutMs << " ms";
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
 };
 

@@ -497,28 +497,37 @@ bool GUI::NewFrame(INPUT_STATE_t& input, int32_t width, int32_t height, const ui
     return true;
 }
 
+uint32_t GUI::ButtonsAfterQueuedChanges() const
+{
+    return buttonChangeCount > 0 ? buttonChanges[buttonChangeCount - 1].buttons : buttonsShown;
+}
+
+void GUI::QueueButtonChange(uint32_t buttons, int32_t x, int32_t y)
+{
+    if (buttons == ButtonsAfterQueuedChanges())
+        return;
+    // Past the room (a frame held up for dozens of clicks), the latest change
+    // replaces the last one kept.
+    if (buttonChangeCount == kButtonChangesMost)
+        --buttonChangeCount;
+    buttonChanges[buttonChangeCount++] = {buttons, x, y};
+}
+
 void GUI::NoteButtonsPressedAt(uint32_t buttons, int32_t x, int32_t y)
 {
     buttons &= 0x1Fu;
-    if (!buttons)
-        return;
-    // The first change before a frame pins that frame's point; a second
-    // press before it shows the same frame.
-    if (pinnedCount == 0 && x != INPUT_POSITION_UNKNOWN && y != INPUT_POSITION_UNKNOWN)
-        pinnedPoints[pinnedCount++] = {x, y};
-    buttonsPressedSinceFrame |= buttons;
+    const uint32_t before = ButtonsAfterQueuedChanges();
+    // A press of a button the frames still hold down follows a release no
+    // one told of (the focus went meanwhile): the frames show that release
+    // first, or the two clicks would be one.
+    if (before & buttons)
+        QueueButtonChange(before & ~buttons, x, y);
+    QueueButtonChange(before | buttons, x, y);
 }
 
 void GUI::NoteButtonsReleasedAt(uint32_t buttons, int32_t x, int32_t y)
 {
-    buttons &= 0x1Fu;
-    if (!buttons || x == INPUT_POSITION_UNKNOWN || y == INPUT_POSITION_UNKNOWN)
-        return;
-    // Released before any frame showed the press: the release is shown by
-    // the frame after the press's. Otherwise by the next frame.
-    const int32_t slot = (buttonsPressedSinceFrame & buttons) ? 1 : 0;
-    if (pinnedCount == slot)
-        pinnedPoints[pinnedCount++] = {x, y};
+    QueueButtonChange(ButtonsAfterQueuedChanges() & ~(buttons & 0x1Fu), x, y);
 }
 
 void GUI::UpdateInput(INPUT_STATE_t& input, int32_t width, int32_t height, const uint32_t* heldKeys)
@@ -559,32 +568,45 @@ void GUI::UpdateInput(INPUT_STATE_t& input, int32_t width, int32_t height, const
         history.dragMaxAbs[b][1] = io.MouseDragMaxDistanceAbs[b].y;
         history.dragMaxSqr[b] = io.MouseDragMaxDistanceSqr[b];
     }
-    buttonsShownPressed = 0;
-    pointShownPinned = 0;
-    // An unknown position is an absent mouse for the library. A button
-    // change this frame shows happened where its point is pinned; the frames
-    // after catch up with the pointer.
-    const bool pinned = pinnedCount > 0;
-    if (pinned)
-        io.MousePos = ImVec2(static_cast<float>(pinnedPoints[0].x), static_cast<float>(pinnedPoints[0].y));
-    else if (input.x == INPUT_POSITION_UNKNOWN || input.y == INPUT_POSITION_UNKNOWN)
-        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
-    else
-        io.MousePos = ImVec2(static_cast<float>(input.x), static_cast<float>(input.y));
+    buttonsBeforeFrame = buttonsShown;
+    changeShownQueued = 0;
+    const bool known = input.x != INPUT_POSITION_UNKNOWN && input.y != INPUT_POSITION_UNKNOWN;
+    // An unknown position is an absent mouse for the library.
+    auto showPointer = [&](int32_t x, int32_t y) {
+        if (x == INPUT_POSITION_UNKNOWN || y == INPUT_POSITION_UNKNOWN)
+            io.MousePos = known ? ImVec2(static_cast<float>(input.x), static_cast<float>(input.y))
+                                : ImVec2(-FLT_MAX, -FLT_MAX);
+        else
+            io.MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
+    };
     const bool pen = (input.modifiers & INPUT_MOD_PEN) != 0;
     if (windowsMissing) {
         // The buttons stay as the last frame showed them, so that the windows
-        // are drawn again before a change is shown over them.
+        // are drawn again before a change is shown over them; the pointer is
+        // where the next change happened.
         windowsMissing = 0;
         releasesDue = true;
+        if (buttonChangeCount > 0)
+            showPointer(buttonChanges[0].x, buttonChanges[0].y);
+        else
+            showPointer(input.x, input.y);
     } else {
-        if (pinned) {
-            releasesDue = releasesDue || pinnedCount > 1 || pinnedPoints[0].x != input.x || pinnedPoints[0].y != input.y;
-            pointShown = pinnedPoints[0];
-            pointShownPinned = 1;
-            for (int32_t i = 1; i < pinnedCount; ++i)
-                pinnedPoints[i - 1] = pinnedPoints[i];
-            --pinnedCount;
+        // The oldest change not shown yet, where it happened; once none is
+        // left, the buttons and the pointer as they are.
+        uint32_t buttons = input.buttons & 0x1Fu;
+        if (buttonChangeCount > 0) {
+            changeShown = buttonChanges[0];
+            changeShownQueued = 1;
+            for (int32_t i = 1; i < buttonChangeCount; ++i)
+                buttonChanges[i - 1] = buttonChanges[i];
+            --buttonChangeCount;
+            buttons = changeShown.buttons;
+            showPointer(changeShown.x, changeShown.y);
+            const bool elsewhere = changeShown.x != INPUT_POSITION_UNKNOWN && changeShown.y != INPUT_POSITION_UNKNOWN &&
+                                   (changeShown.x != input.x || changeShown.y != input.y);
+            releasesDue = releasesDue || buttonChangeCount > 0 || elsewhere;
+        } else {
+            showPointer(input.x, input.y);
         }
         if (pen) {
             // Last in, first out; an empty queue reads as up.
@@ -597,15 +619,13 @@ void GUI::UpdateInput(INPUT_STATE_t& input, int32_t width, int32_t height, const
             };
             io.MouseDown[0] = pop(input.leftQueue, input.leftCount);
             io.MouseDown[1] = pop(input.rightQueue, input.rightCount);
+            buttons = (io.MouseDown[0] ? 1u : 0u) | (io.MouseDown[1] ? 2u : 0u);
         } else {
-            // A button pressed since the last frame is down for this one even
-            // when it is already up again; the frame after shows it up.
             for (int b = 0; b < 5; ++b)
-                io.MouseDown[b] = (((input.buttons | buttonsPressedSinceFrame) >> b) & 1u) != 0;
-            releasesDue = releasesDue || (buttonsPressedSinceFrame & ~input.buttons & 0x1Fu) != 0;
-            buttonsShownPressed = buttonsPressedSinceFrame;
+                io.MouseDown[b] = ((buttons >> b) & 1u) != 0;
+            releasesDue = releasesDue || buttons != (input.buttons & 0x1Fu);
         }
-        buttonsPressedSinceFrame = 0;
+        buttonsShown = buttons;
     }
     inputCatchUp = releasesDue ? 1 : 0;
     const float w = width > 0 ? static_cast<float>(width) : 0.0f;
@@ -934,16 +954,16 @@ void GUI::NoteWindowsNotDrawn(bool wholeFrame)
         io.MouseDragMaxDistanceAbs[b] = ImVec2(history.dragMaxAbs[b][0], history.dragMaxAbs[b][1]);
         io.MouseDragMaxDistanceSqr[b] = history.dragMaxSqr[b];
     }
-    buttonsPressedSinceFrame |= buttonsShownPressed;
-    buttonsShownPressed = 0;
-    constexpr int32_t kPinnedMost = static_cast<int32_t>(sizeof(pinnedPoints) / sizeof(pinnedPoints[0]));
-    if (pointShownPinned && pinnedCount < kPinnedMost) {
-        for (int32_t i = pinnedCount; i > 0; --i)
-            pinnedPoints[i] = pinnedPoints[i - 1];
-        pinnedPoints[0] = pointShown;
-        ++pinnedCount;
+    buttonsShown = buttonsBeforeFrame;
+    if (changeShownQueued) {
+        if (buttonChangeCount == kButtonChangesMost)
+            --buttonChangeCount;
+        for (int32_t i = buttonChangeCount; i > 0; --i)
+            buttonChanges[i] = buttonChanges[i - 1];
+        buttonChanges[0] = changeShown;
+        ++buttonChangeCount;
     }
-    pointShownPinned = 0;
+    changeShownQueued = 0;
 }
 
 bool GUI::FrameShowsNewInput() const

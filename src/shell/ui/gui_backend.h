@@ -100,17 +100,21 @@ struct GUI {
     uint32_t keysReleaseDeferred[8] = {};   // released after a press no frame saw: let go at the frame after next
     uint32_t keysReleaseNextFrame[8] = {};  // held down for the frame just begun: let go at the next
     uint32_t keysPressedShownByFrame[8] = {}; // the presses the frame just begun is the first to show
-    uint32_t buttonsPressedSinceFrame = 0;  // mouse button bits 0-4 pressed since the last frame began
     int32_t popupsToClose = 0;              // innermost popups Escape closes at the next frame
-    // Where the pointer was at the button changes the coming frames show,
-    // in order: a frame shows a press or a release where it happened, even
-    // when the pointer has moved on since (a click then a move away, both
-    // between two frames).
-    struct PINNED_POINT {
+    // Mouse button changes not shown yet, oldest first: the buttons held
+    // after the change (bits 0-4) and where the pointer was then
+    // (INPUT_POSITION_UNKNOWN: wherever it is at the frame). Each frame shows
+    // one, where it happened, so that a press and a release, or two clicks,
+    // between two frames are each seen by a frame of their own: the library
+    // sees a button change only as a difference between two frames.
+    struct BUTTON_CHANGE {
+        uint32_t buttons;
         int32_t x, y;
     };
-    PINNED_POINT pinnedPoints[3] = {};
-    int32_t pinnedCount = 0;
+    static constexpr int32_t kButtonChangesMost = 32;
+    BUTTON_CHANGE buttonChanges[kButtonChangesMost] = {};
+    int32_t buttonChangeCount = 0;
+    uint32_t buttonsShown = 0;              // the buttons the last frame showed held
     // The library's mouse history as the frame just begun found it, and the
     // button change that frame showed: a frame that drew nothing gives them
     // back (NoteWindowsNotDrawn).
@@ -124,9 +128,9 @@ struct GUI {
         float dragMaxSqr[5];
     };
     MOUSE_HISTORY mouseBeforeFrame = {};
-    uint32_t buttonsShownPressed = 0;       // the presses the frame just begun showed
-    int32_t pointShownPinned = 0;           // it showed a pinned point, pointShown
-    PINNED_POINT pointShown = {};
+    BUTTON_CHANGE changeShown = {};         // the queued change the frame just begun showed
+    int32_t changeShownQueued = 0;          // it showed one (else the buttons as they are)
+    uint32_t buttonsBeforeFrame = 0;        // buttonsShown as the frame just begun found it
     int32_t windowsMissing = 0;             // the last frame did not draw all its windows
     bool AnyKeyPressedSinceFrame() const;
     // The frame just begun holds a key, a button or a modifier down.
@@ -209,16 +213,24 @@ struct GUI {
     void SetKeyDown(uint32_t virtualKey, bool down);
     // Mouse buttons (bits 0-4) that went down: a button pressed and released
     // before the next frame is down for that frame.
-    void NoteButtonsPressed(uint32_t buttons) { buttonsPressedSinceFrame |= buttons & 0x1Fu; }
+    void NoteButtonsPressed(uint32_t buttons)
+    {
+        NoteButtonsPressedAt(buttons, INPUT_POSITION_UNKNOWN, INPUT_POSITION_UNKNOWN);
+    }
     // The same with where the pointer was (window coordinates): the frame
     // that shows the press shows the pointer there.
     void NoteButtonsPressedAt(uint32_t buttons, int32_t x, int32_t y);
     // Mouse buttons that went up at x, y: the frame that shows the release
-    // shows the pointer there.
+    // shows the pointer there, and not before a frame showed them down.
     void NoteButtonsReleasedAt(uint32_t buttons, int32_t x, int32_t y);
-    // The last frame showed a press whose release is still to be shown, or
-    // its widgets took or let go of the input: the caller builds another
-    // frame soon (it may have no other reason to).
+    // The buttons held once every change in the queue is shown; a change to
+    // other buttons joins the queue.
+    uint32_t ButtonsAfterQueuedChanges() const;
+    void QueueButtonChange(uint32_t buttons, int32_t x, int32_t y);
+    // The last frame showed a button change while more are to be shown, or a
+    // press whose release is still to be shown, or its widgets took or let
+    // go of the input: the caller builds another frame soon (it may have no
+    // other reason to).
     bool InputCatchUpDue() const { return inputCatchUp != 0; }
     bool IsKeyDown(uint32_t virtualKey) const;
     // A typed character (code point). Characters that Windows-1252 cannot
