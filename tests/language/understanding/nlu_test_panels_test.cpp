@@ -222,11 +222,14 @@ TEST_F(NluPanels, LoadButtonThenScoresFilterAndRerun)
                     2.0f * ImGui::GetStyle().ItemSpacing.x + 12.0f;
     const ImVec2 at = FindWidget(id, x, openTest);
     ASSERT_GE(at.y, 0.0f) << "the Re-run button";
-    const float firstDuration = pierre->duration;
+    // Two runs can take the same time to the printed digit: a duration no run can give shows
+    // that the re-run wrote its own.
+    constexpr float kNoRunYet = -1.0f;
+    pierre->duration = kNoRunYet;
     const int32_t relations = m->memory->GetTableFor(StaticType(ST_RELATION))->elements.count;
     Click(at, openTest);
     EXPECT_GT(m->memory->GetTableFor(StaticType(ST_RELATION))->elements.count, relations) << "the sentence ran again";
-    EXPECT_NE(pierre->duration, firstDuration);
+    EXPECT_GE(pierre->duration, 0.0f) << "the re-run's duration";
     char shown[64];
     std::snprintf(shown, sizeof shown, "] => %gms", static_cast<double>(pierre->duration));
     EXPECT_NE(Frame(openTest).find(shown), std::string::npos);
