@@ -8,8 +8,11 @@
 // [SECTION] Candidate helpers
 // [SECTION] Step
 #include "language/understanding/recognizer.h"
+
+#include "language/understanding/belonging_to.h"
 #include "core/crc32.h"
 #include "core/log.h"
+#include "language/understanding/belonging_to.h"
 #include "language/understanding/best_reading.h"
 #include "language/understanding/governed_targets.h"
 #include "language/understanding/model_matching.h"
@@ -97,8 +100,6 @@ int32_t CANDIDATE::Length() const
 // [SECTION] Construction
 //-------------------------------------------------------------------------
 
-namespace {
-
 // The determiner that opens the group, past the preposition of a
 // complement ("dans quelle ville"); null when none.
 const ASSOCIATION* OpeningDeterminer(CONCEPT* group)
@@ -117,6 +118,8 @@ const ASSOCIATION* OpeningDeterminer(CONCEPT* group)
     }
     return nullptr;
 }
+
+namespace {
 
 // A noun group opened by a question determiner ("quel livre", "quelle
 // voiture", "dans quelle ville") asks which one of its class: each thing it
@@ -686,6 +689,7 @@ CONCEPT* CANDIDATE::FindPlace(CONCEPT** link)
                 continue;
             *link = preposition;
             RecordSlot(this, 4, w, 0.0f);
+            placeWord = static_cast<int8_t>(w);
             return meaning;
         }
     }
@@ -1023,6 +1027,7 @@ bool RECOGNIZER::Step()
         ResolveReadingSlots(&current, best.ownMeanings,
                             CoordinatedSlots(this, best) | StandInForNegativePronouns(this, &current, best));
         NotePossessors(this, best, &current);
+        ReadBelongingTo(this, best, &current);
         GiveSubjectAsReflexiveObject(this, &current, best);
         AskGoalOrWay(this, &current, best);
         AskCountOfEnd(this, &current, best);
