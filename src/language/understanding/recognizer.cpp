@@ -16,6 +16,7 @@
 #include "language/understanding/best_reading.h"
 #include "language/understanding/governed_targets.h"
 #include "language/understanding/model_matching.h"
+#include "language/understanding/neither_nor.h"
 #include "language/understanding/number_word_values.h"
 #include "language/understanding/possessive_articles.h"
 #include "language/understanding/addressed_names.h"
@@ -1024,8 +1025,10 @@ bool RECOGNIZER::Step()
         if (best.linkWord >= 0 && words.masks[best.linkWord].Shares(bFutureInd))
             current.flags |= kReadingFuture;
         MakeQuestionPlaceholders(this, &current, best.ownMeanings);
-        ResolveReadingSlots(&current, best.ownMeanings,
-                            CoordinatedSlots(this, best) | StandInForNegativePronouns(this, &current, best));
+        const uint32_t deniedOneByOne = SplitNeitherNor(this, best, &current);
+        ResolveReadingSlots(&current, best.ownMeanings | deniedOneByOne,
+                            (CoordinatedSlots(this, best) & ~deniedOneByOne) |
+                                StandInForNegativePronouns(this, &current, best));
         NotePossessors(this, best, &current);
         ReadBelongingTo(this, best, &current);
         GiveSubjectAsReflexiveObject(this, &current, best);

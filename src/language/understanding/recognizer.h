@@ -88,6 +88,12 @@ struct READING {
     int32_t ownedMemberCount = 0;
     // Who owns the place ("chez son fr\xE8re"); null for none.
     CONCEPT* placeOwner = nullptr;
+    // The further members of an end joined by ni ("ni pain ni viande"),
+    // each denied by a relation of its own, and the slot each stands in.
+    static constexpr int32_t kDeniedMembersMax = 4;
+    CONCEPT* deniedMembers[kDeniedMembersMax] = {};
+    int8_t deniedSlots[kDeniedMembersMax] = {};
+    int32_t deniedMemberCount = 0;
     // What "pourquoi" asks: a placeholder of the goal the relation is
     // asked for, <goal, resultAction, relation>; null for none.
     CONCEPT* askedGoal = nullptr;
