@@ -62,7 +62,8 @@ CONCEPT* OwnerOf(RECOGNIZER* r, const CANDIDATE& best, const ASSOCIATION* articl
 }
 
 // The members of a coordination of noun groups said in the slot, each
-// opened by a possessive article of its own, noted with their owners;
+// opened by a possessive article of its own or said with a genitive ("ma
+// voiture et le v\xE9lo de Paul"), noted with their owners;
 // false when the slot holds no coordination.
 bool NoteMemberPossessors(RECOGNIZER* r, const CANDIDATE& best, int32_t slot, READING* reading)
 {
@@ -79,10 +80,11 @@ bool NoteMemberPossessors(RECOGNIZER* r, const CANDIDATE& best, int32_t slot, RE
         AnalyseElement(&element, member, WORD_FLAGS_t{});
         const ASSOCIATION* article =
             element.firstMemberWord ? ASSOCIATION::GetInterface(element.firstMemberWord) : nullptr;
-        if (!article || !article->Type.Shares(bPossessive) || element.meaningCount == 0)
+        CONCEPT* genitive = member ? GenitiveOwner(member) : nullptr;
+        if ((!genitive && (!article || !article->Type.Shares(bPossessive))) || element.meaningCount == 0)
             continue;
         CONCEPT* owned = element.meanings[0];
-        CONCEPT* owner = OwnerOf(r, best, article, slot, subject);
+        CONCEPT* owner = genitive ? genitive : OwnerOf(r, best, article, slot, subject);
         if (!owner || owned == end || !CONCEPT::IsA(owned, end) ||
             reading->ownedMemberCount >= READING::kOwnedMembersMax)
             continue;
