@@ -169,6 +169,13 @@ QUESTION_FORM ReadQuestionForm(const char* text)
             for (const char* mark : {"est-ce que ", "est-ce qu'", "est ce que ", "est ce qu'"})
                 if (StartsWithWord(s, i, mark))
                     length = std::strlen(mark);
+            // "Qui est-ce qui": the asked one is the subject, qui the clause's
+            // own (after an elided que, "qu'est-ce qui", it would ask the
+            // target instead).
+            if (s[i - 1] != '\'')
+                for (const char* mark : {"est-ce qui ", "est ce qui "})
+                    if (StartsWithWord(s, i, mark))
+                        length = std::strlen(mark);
             if (length == 0)
                 continue;
             s.erase(i, length);

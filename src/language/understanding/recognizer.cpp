@@ -8,11 +8,15 @@
 // [SECTION] Candidate helpers
 // [SECTION] Step
 #include "language/understanding/recognizer.h"
+
+#include "language/understanding/belonging_to.h"
 #include "core/crc32.h"
 #include "core/log.h"
+#include "language/understanding/belonging_to.h"
 #include "language/understanding/best_reading.h"
 #include "language/understanding/governed_targets.h"
 #include "language/understanding/model_matching.h"
+#include "language/understanding/neither_nor.h"
 #include "language/understanding/number_word_values.h"
 #include "language/understanding/possessive_articles.h"
 #include "language/understanding/addressed_names.h"
@@ -97,8 +101,6 @@ int32_t CANDIDATE::Length() const
 // [SECTION] Construction
 //-------------------------------------------------------------------------
 
-namespace {
-
 // The determiner that opens the group, past the preposition of a
 // complement ("dans quelle ville"); null when none.
 const ASSOCIATION* OpeningDeterminer(CONCEPT* group)
@@ -117,6 +119,8 @@ const ASSOCIATION* OpeningDeterminer(CONCEPT* group)
     }
     return nullptr;
 }
+
+namespace {
 
 // A noun group opened by a question determiner ("quel livre", "quelle
 // voiture", "dans quelle ville") asks which one of its class: each thing it
@@ -686,6 +690,7 @@ CONCEPT* CANDIDATE::FindPlace(CONCEPT** link)
                 continue;
             *link = preposition;
             RecordSlot(this, 4, w, 0.0f);
+            placeWord = static_cast<int8_t>(w);
             return meaning;
         }
     }
@@ -1020,9 +1025,12 @@ bool RECOGNIZER::Step()
         if (best.linkWord >= 0 && words.masks[best.linkWord].Shares(bFutureInd))
             current.flags |= kReadingFuture;
         MakeQuestionPlaceholders(this, &current, best.ownMeanings);
-        ResolveReadingSlots(&current, best.ownMeanings,
-                            CoordinatedSlots(this, best) | StandInForNegativePronouns(this, &current, best));
+        const uint32_t deniedOneByOne = SplitNeitherNor(this, best, &current);
+        ResolveReadingSlots(&current, best.ownMeanings | deniedOneByOne,
+                            (CoordinatedSlots(this, best) & ~deniedOneByOne) |
+                                StandInForNegativePronouns(this, &current, best));
         NotePossessors(this, best, &current);
+        ReadBelongingTo(this, best, &current);
         GiveSubjectAsReflexiveObject(this, &current, best);
         AskGoalOrWay(this, &current, best);
         AskCountOfEnd(this, &current, best);

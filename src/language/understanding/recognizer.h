@@ -79,6 +79,21 @@ struct READING {
     // Who owns each end said with a possessive article ("mon livre"); null
     // for none.
     CONCEPT* possessors[4] = {};
+    // The members of a coordinated end each said with a possessive article
+    // of its own ("mon fr\xE8re et ton fils"): member k is owned by
+    // memberOwners[k]; the end itself then has no possessor.
+    static constexpr int32_t kOwnedMembersMax = 8;
+    CONCEPT* ownedMembers[kOwnedMembersMax] = {};
+    CONCEPT* memberOwners[kOwnedMembersMax] = {};
+    int32_t ownedMemberCount = 0;
+    // Who owns the place ("chez son fr\xE8re"); null for none.
+    CONCEPT* placeOwner = nullptr;
+    // The further members of an end joined by ni ("ni pain ni viande"),
+    // each denied by a relation of its own, and the slot each stands in.
+    static constexpr int32_t kDeniedMembersMax = 4;
+    CONCEPT* deniedMembers[kDeniedMembersMax] = {};
+    int8_t deniedSlots[kDeniedMembersMax] = {};
+    int32_t deniedMemberCount = 0;
     // What "pourquoi" asks: a placeholder of the goal the relation is
     // asked for, <goal, resultAction, relation>; null for none.
     CONCEPT* askedGoal = nullptr;
@@ -95,6 +110,9 @@ struct READING {
 
 // A word-group element of a sentence.
 bool IsGroupWord(CONCEPT* word, CONCEPT* wordGroup);
+// The determiner that opens the group, past the preposition of a
+// complement ("dans quelle ville"); null when none.
+const ASSOCIATION* OpeningDeterminer(CONCEPT* group);
 
 struct READING_TABLE {
     static constexpr int32_t kReadingsMax = 6;
@@ -131,6 +149,8 @@ struct CANDIDATE {
     int8_t wordCursor = -1;
     int8_t clauseLimit = -1;
     int8_t slotWords[4] = {-1, -1, -1, -1};
+    // The complement FindPlace took the place from ("chez son fr\xE8re"); -1 none.
+    int8_t placeWord = -1;
     INTERFACEABLE* firstConcept = nullptr;
     RELATION* linkRelation = nullptr;
     uint32_t ownMeanings = 0;

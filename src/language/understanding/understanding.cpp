@@ -8,6 +8,7 @@
 #include "language/understanding/understanding.h"
 
 #include "core/log.h"
+#include "language/understanding/neither_nor.h"
 #include "language/understanding/possessive_articles.h"
 #include "language/understanding/sentence_models.h"
 #include "memory/engine/structure/accessors.h"
@@ -196,6 +197,7 @@ INTERFACEABLE* ApplyReading(READING* r, CONCEPT* sentence, READING* previous, RE
         RELATION::ClassifyAgainstActions(h, 0);
         r->createdRelation = h;
         MakePossessions(memory, *r, h);
+        MakeNeitherNorRelations(*r, h);
         CONCEPT* instance = GetOrCreateRelationConcept(h, nullptr);
         if (r->linkWord && (previous->flags & kReadingEndedEarly) && previous->createdRelation) {
             RELATION* embedding = previous->createdRelation;

@@ -117,6 +117,11 @@ TEST(QuestionForms, EstCeQueAfterTheQuestionWordIsAMarkToo)
         {"\xC0 quelle heure est-ce que tu pars ?", "\xC0 quelle heure tu pars ?", true},
         {"Quelle voiture est-ce que Paul conduit ?", "Quelle voiture Paul conduit ?", true},
         {"Combien de pommes est-ce que tu manges ?", "Combien de pommes tu manges ?", true},
+        // "est-ce qui": the question word asks the subject.
+        {"Qui est-ce qui mange la pomme ?", "Qui mange la pomme ?", true},
+        {"Quel enfant est-ce qui chante ?", "Quel enfant chante ?", true},
+        // After an elided que the clause's qui is no target: the words stay.
+        {"Qu'est-ce qui tombe ?", "Qu'est-ce qui tombe ?", false},
         // At the start it asks the whole clause.
         {"Est-ce que Paul vient ?", "Paul vient ?", false},
         // Not opened by a question word: the words stay.

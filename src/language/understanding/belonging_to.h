@@ -1,0 +1,15 @@
+// "Ce livre est \xE0 moi", "Ce v\xE9lo est \xE0 Paul": \xEAtre with \xE0 and a person says
+// whose the subject is, not a quality of it nor a place ("Marie est \xE0 la
+// gare" keeps its place).
+#pragma once
+
+#include "language/understanding/recognizer.h"
+
+namespace TAL {
+
+// Turns the reading <thing, attributeAction, person> whose person is said
+// with \xE0 (or whose person \xE0 gives the fourth end, the target said by
+// no word) into <person, ownAction, thing>, as a possessive article reads.
+void ReadBelongingTo(RECOGNIZER* recognizer, const CANDIDATE& best, READING* reading);
+
+} // namespace TAL
