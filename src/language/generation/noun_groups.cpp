@@ -153,6 +153,15 @@ WORD_FLAGS_t GENERATED_SENTENCE::RealiseNounGroup(CONCEPT* node, GENERATED_WORD_
     // 2-3. Proper names, words spoken about, numbers and actions: no determiner.
     if (FormHas(noun, bPropername) || (wordClass && CONCEPT::IsA(node, wordClass)))
         return finish();
+    // Owned things counted keep their possessive before the number ("mes
+    // deux livres"); one owned thing is said by the possessive alone ("ma
+    // cl\xE9").
+    if (const IFLOAT* count = IFLOAT::GetInterface(CountOf(node)))
+        if (AddPossessiveArticle(node, noun, group, count->value > 1.0f ? 1 : 0)) {
+            if (count->value > 1.0f)
+                AddNumberWord(node, group, &plural, noun);
+            return finish();
+        }
     if (AddNumberWord(node, group, &plural, noun) || (node->conceptFlags & kConceptAction))
         return finish();
 
