@@ -297,8 +297,9 @@ bool IsTimeWord(MEMORY* memory, const ELEMENT_INFO& element)
 }
 
 // The defined noun group right after a verb of liking (past the second
-// word of its negation) is the kind liked, not when: "Marie aime les
-// longues nuits", "Les enfants n'aiment pas les lundis". Before the verb
+// word of its negation, an inverted subject pronoun or an adverb) is the
+// kind liked, not when: "Marie aime les longues nuits", "Les enfants
+// n'aiment pas les lundis", "Aimes-tu les dimanches ?". Before the verb
 // ("Le soir, Paul lit") or after another verb ("Paul travaille les
 // lundis") a time stays when.
 bool LikedKindAfterVerb(const CANDIDATE* c, int32_t slot, int32_t w)
@@ -306,9 +307,12 @@ bool LikedKindAfterVerb(const CANDIDATE* c, int32_t slot, int32_t w)
     const RECOGNIZER* r = c->recognizer;
     if (slot != 2 || c->linkWord < 0 || w <= c->linkWord)
         return false;
-    for (int32_t between = c->linkWord + 1; between < w; ++between)
-        if (!IsNegationWord(c->memory, r->elements[between]))
+    for (int32_t between = c->linkWord + 1; between < w; ++between) {
+        const ASSOCIATION* form = r->FormOf(between);
+        const bool adverb = form && !r->elements[between].firstMemberWord && form->Type.And(CATEGORY_MASK) == bAdverb;
+        if (!IsNegationWord(c->memory, r->elements[between]) && !IsSubjectPronoun(form) && !adverb)
             return false;
+    }
     const ELEMENT_INFO& element = r->elements[w];
     const ASSOCIATION* first = r->FormOf(w);
     if (!first || !(element.flags & ELEM_HAS_NOUN) || (element.flags & ELEM_HAS_PREPOSITION) ||
