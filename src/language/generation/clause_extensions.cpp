@@ -807,6 +807,10 @@ bool AddTimeOfDay(MEMORY* memory, CONCEPT* link, CONCEPT* target, ASSOCIATION* h
     if (!timePos || !link || !target || !head || !CONCEPT::IsA(link, timePos) || !FormHas(head, bNoun))
         return false;
     if (day && CONCEPT::IsA(target, day)) {
+        // A day no word narrower than its class names is one day among
+        // others ("un jour"): the noun bare is no French.
+        if (head == FirstFormWith(day, bNoun) && !IsAskedConcept(target))
+            return AddTimeAfterWord(memory, "un", head, target, group);
         group->AddWord(head, target);
         return true;
     }
@@ -887,6 +891,10 @@ void GENERATED_SENTENCE::AddComplement(RELATION* relation)
     // 3. The complement's concept and group.
     const bool participant = target == pSpeaker || target == pListener;
     CONCEPT* x = participant ? link : target;
+    // A dated day next to the speaker's is said by its own word ("hier"):
+    // its date alone has none.
+    if (CONCEPT* near = participant ? nullptr : DayFromToday(x))
+        x = near;
     if (LinkCarries(link, kLinkNamesPlaceOwner))
         x = FindPlaceOwner(x);
     GENERATED_WORD_GROUP* group = CreateConceptGroup(relation, x, 0);

@@ -15,6 +15,7 @@
 #include "memory/engine/structure/accessors.h"
 #include "memory/engine/structure/groups.h"
 #include "memory/engine/structure/time_attachments.h"
+#include "memory/engine/time_interval.h"
 #include "memory/model/access_names.h"
 #include "memory/model/access_struct.h"
 #include "memory/model/element_memory.h"
@@ -391,6 +392,30 @@ bool IsDatePart(CONCEPT* node)
         if (kind && CONCEPT::IsA(node, kind))
             return true;
     return false;
+}
+
+CONCEPT* DayFromToday(CONCEPT* node)
+{
+    MEMORY* memory = MemoryOf(node);
+    CONCEPT* dayClass = memory ? memory->GetAccessConcept(AX_day) : nullptr;
+    const ITIME* itime = node ? ITIME::GetInterface(node) : nullptr;
+    if (!itime || !dayClass || node == dayClass || !CONCEPT::IsA(node, dayClass))
+        return nullptr;
+    // The dated day is at its local noon; today is the date of the memory's
+    // clock, as the memory makes today's day.
+    TIME_RECORD dated;
+    LocalTimeRecord(&dated, itime->t);
+    const struct {
+        int64_t shift;
+        const char* name;
+    } days[] = {{0, "today"}, {-86400, "yesterday"}, {86400, "tomorrow"}};
+    for (const auto& d : days) {
+        TIME_RECORD day;
+        GmTimeRecord(&day, static_cast<int64_t>(memory->GetMemoryTime()) + d.shift);
+        if (day.dayOfMonth == dated.dayOfMonth && day.month == dated.month && day.years == dated.years)
+            return memory->FindConceptByName(d.name);
+    }
+    return nullptr;
 }
 
 uint32_t GetGrammarRole(CONCEPT* model)

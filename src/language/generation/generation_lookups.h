@@ -133,6 +133,9 @@ bool IsMemberOf(CONCEPT* element, CONCEPT* group);
 bool IsActionKindDefinition(CONCEPT* node);
 // The concept is a kind of "day", "month" or "year".
 bool IsDatePart(CONCEPT* node);
+// The day a dated day is to the speaker: "today", "yesterday" or
+// "tomorrow" by the memory's clock; null for any other day or concept.
+CONCEPT* DayFromToday(CONCEPT* node);
 // The group the element belongs to: the target answering <element,
 // groupAction, ?> exactly; null when none.
 CONCEPT* GetGroupOfElement(CONCEPT* element);

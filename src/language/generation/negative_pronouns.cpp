@@ -1,8 +1,9 @@
 // The negative pronoun that says an end of a negated relation by itself:
 // someone new of no name, of a class a negative pronoun means, is
 // "personne", whether it is the target ("Marie n'attend personne.") or the
-// subject ("Personne ne dort."). Everything runs under the memory lock
-// held by the caller.
+// subject ("Personne ne dort."); persons joined by "et" never are.
+// Everything runs under the memory lock held by the caller.
+#include "language/generation/coordinated_groups.h"
 #include "language/generation/generated_sentence.h"
 #include "language/generation/generation_lookups.h"
 #include "language/generation/meaning_words.h"
@@ -34,6 +35,11 @@ ASSOCIATION* GENERATED_SENTENCE::NegativePronounOf(CONCEPT* end)
     if (FindMeaningWord(end, [](CONCEPT* word) { return ASSOCIATION::GetInterface(word) != nullptr; }))
         return nullptr;
     if (!IsNewToListener(end))
+        return nullptr;
+    // Persons joined by "et" are new as a group only: each is said by its
+    // own name, and the negation keeps its second word.
+    CONCEPT* members[kCoordinationMembersMax];
+    if (FindCoordinationMembers(end, members) > 0)
         return nullptr;
     // Whatever was said is a kind of the meaning link's target role, and
     // whatever says it of its subject role: these roles hold the dialog's

@@ -21,6 +21,7 @@
 #include "language/generation/own_relations.h"
 #include "language/generation/said_number.h"
 #include "language/understanding/ending_tables.h"
+#include "language/understanding/liking_verbs.h"
 #include "language/understanding/word_concepts.h"
 #include "language/understanding/word_flags.h"
 #include "memory/model/access_names.h"
@@ -153,6 +154,15 @@ WORD_FLAGS_t GENERATED_SENTENCE::RealiseNounGroup(CONCEPT* node, GENERATED_WORD_
     // 2-3. Proper names, words spoken about, numbers and actions: no determiner.
     if (FormHas(noun, bPropername) || (wordClass && CONCEPT::IsA(node, wordClass)))
         return finish();
+    // Owned things counted keep their possessive before the number ("mes
+    // deux livres"); one owned thing is said by the possessive alone ("ma
+    // cl\xE9").
+    if (const IFLOAT* count = IFLOAT::GetInterface(CountOf(node)))
+        if (AddPossessiveArticle(node, noun, group, count->value > 1.0f ? 1 : 0)) {
+            if (count->value > 1.0f)
+                AddNumberWord(node, group, &plural, noun);
+            return finish();
+        }
     if (AddNumberWord(node, group, &plural, noun) || (node->conceptFlags & kConceptAction))
         return finish();
 
@@ -281,14 +291,6 @@ WORD_FLAGS_t GENERATED_SENTENCE::RealiseNounGroup(CONCEPT* node, GENERATED_WORD_
 // [SECTION] Determiner forms and endings
 //-------------------------------------------------------------------------
 
-namespace {
-
-// Verbs of liking and disliking, by infinitive: their object is the whole
-// kind, said with the defined article.
-constexpr const char* kLikingVerbs[] = {"aimer", "adorer", "pr\xE9" "f\xE9rer", "d\xE9tester", "appr\xE9" "cier", "ha\xEFr"};
-
-} // namespace
-
 bool GENERATED_SENTENCE::IsVerbOfLiking()
 {
     ASSOCIATION* verb = pVerbGroup && pVerbGroup->pHeadWord ? pVerbGroup->pHeadWord->pWordForm : nullptr;
@@ -296,10 +298,7 @@ bool GENERATED_SENTENCE::IsVerbOfLiking()
         return false;
     CONCEPT* infinitive = FindInfinitiveForm(verb, CONCEPT::GetInterface(verb), WORD_FLAGS_t{});
     ASSOCIATION* form = infinitive ? ASSOCIATION::GetInterface(infinitive) : verb;
-    for (const char* text : kLikingVerbs)
-        if (form && std::strcmp(form->szText, text) == 0)
-            return true;
-    return false;
+    return form && TAL::IsLikingVerb(form->szText);
 }
 
 bool GENERATED_SENTENCE::IsAdjectiveAttribute(CONCEPT* node, const ASSOCIATION* word)

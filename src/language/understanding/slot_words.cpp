@@ -8,6 +8,7 @@
 // [SECTION] Slots
 #include "language/understanding/slot_words.h"
 
+#include "language/understanding/liking_verbs.h"
 #include "language/understanding/taken_up_places.h"
 #include "language/understanding/word_flags.h"
 #include "memory/engine/structure/accessors.h"
@@ -295,6 +296,34 @@ bool IsTimeWord(MEMORY* memory, const ELEMENT_INFO& element)
     return true;
 }
 
+// The defined noun group right after a verb of liking (past the second
+// word of its negation, an inverted subject pronoun or an adverb) is the
+// kind liked, not when: "Marie aime les longues nuits", "Les enfants
+// n'aiment pas les lundis", "Aimes-tu les dimanches ?". Before the verb
+// ("Le soir, Paul lit") or after another verb ("Paul travaille les
+// lundis") a time stays when.
+bool LikedKindAfterVerb(const CANDIDATE* c, int32_t slot, int32_t w)
+{
+    const RECOGNIZER* r = c->recognizer;
+    if (slot != 2 || c->linkWord < 0 || w <= c->linkWord)
+        return false;
+    for (int32_t between = c->linkWord + 1; between < w; ++between) {
+        const ASSOCIATION* form = r->FormOf(between);
+        const bool adverb = form && !r->elements[between].firstMemberWord && form->Type.And(CATEGORY_MASK) == bAdverb;
+        if (!IsNegationWord(c->memory, r->elements[between]) && !IsSubjectPronoun(form) && !adverb)
+            return false;
+    }
+    const ELEMENT_INFO& element = r->elements[w];
+    const ASSOCIATION* first = r->FormOf(w);
+    if (!first || !(element.flags & ELEM_HAS_NOUN) || (element.flags & ELEM_HAS_PREPOSITION) ||
+        !first->Type.Shares(bArticle))
+        return false;
+    const char* key = first->szKey;
+    const bool defined = std::strcmp(key, "le") == 0 || std::strcmp(key, "la") == 0 || std::strcmp(key, "les") == 0 ||
+                         std::strcmp(key, "l") == 0;
+    return defined && MeansLiking(c->memory, r->elements[c->linkWord]);
+}
+
 // "o\xF9" asks where: an end only of an action whose end there is a place
 // ("O\xF9 va Pierre ?"); of another it asks where the action happens ("O\xF9
 // mange Pierre ?" asks no thing eaten).
@@ -547,8 +576,9 @@ bool CanFillSlot(const CANDIDATE* c, int32_t slot)
     if (slot == 2 && StressedPronounToWhom(c, w))
         return false;
     // A day or a time fills no end of the relation: "Pierre vient demain",
-    // "Lundi, Pierre ..." keep their subject and object.
-    if (slot >= 0 && slot != 1 && IsTimeWord(c->memory, element))
+    // "Lundi, Pierre ..." keep their subject and object. What a verb of
+    // liking takes is a time as well ("Les enfants aiment les beaux jours").
+    if (slot >= 0 && slot != 1 && IsTimeWord(c->memory, element) && !LikedKindAfterVerb(c, slot, w))
         return false;
     if (PlaceForAnotherEnd(c, slot, element) || AsksWhereOfAnotherEnd(c, slot, element))
         return false;

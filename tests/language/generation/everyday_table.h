@@ -33,7 +33,9 @@
 // placeholder of numberResult>), "a/b" the two joined by
 // "et" (the class understanding makes for them), "a/b/c" the three of a
 // list joined by commas and a last "et", "~word" the quality the
-// adjective word means, as understanding reads it, "@me" the speaker
+// adjective word means, as understanding reads it, "@today",
+// "@yesterday" and "@tomorrow" the dated day of the memory's clock, that
+// day or the one before or after it, "@me" the speaker
 // (the agent), "@you" the listener (the user), "@we" a group of both, "-"
 // none.
 // A ninth field "known: reason" marks a row the generator does not say
@@ -48,6 +50,7 @@
 #include "language/generation/sentence_entry.h"
 #include "language/understanding/word_groups.h"
 #include "language/understanding/word_grouping.h"
+#include "memory/engine/time_interval.h"
 #include "memory/engine/word_meanings.h"
 #include "memory/model/access_names.h"
 #include "memory/model/concept.h"
@@ -167,6 +170,15 @@ inline CONCEPT* EverydayEnd(DIALOG_MEMORY& m, const std::string& end, CONCEPT** 
         return m.agent;
     if (end == "@you")
         return m.user;
+    if (end == "@today" || end == "@yesterday" || end == "@tomorrow") {
+        // A dated day of the memory's clock, as understanding makes one for
+        // a time said within today ("ce soir").
+        const int64_t shift = end == "@today" ? 0 : end == "@yesterday" ? -86400 : 86400;
+        TIME_RECORD day;
+        GmTimeRecord(&day, static_cast<int64_t>(m.memory->GetMemoryTime()) + shift);
+        return end == "@today" ? m.memory->GetTodayConcept()
+                               : m.memory->GetOrCreateDay(day.dayOfMonth, day.month + 1, day.years + 1900);
+    }
     if (end == "@we") {
         if (!*we) {
             *we = m.memory->CreateConcept(m.memory->GetAccessConcept(AX_person), nullptr, 0, 1.0f);
