@@ -11,6 +11,7 @@
 #include "core/crc32.h"
 #include "core/log.h"
 #include "language/understanding/best_reading.h"
+#include "language/understanding/comparisons.h"
 #include "language/understanding/governed_targets.h"
 #include "language/understanding/model_matching.h"
 #include "language/understanding/number_word_values.h"
@@ -305,6 +306,7 @@ RECOGNIZER::RECOGNIZER(CONCEPT* speakerConcept, CONCEPT* listenerConcept, const 
             if (addressed.count > 0)
                 analysed.array.RemoveOrdered(addressed.first, addressed.count);
         }
+        DropComparison(&analysed);
         // The words a comma follows, for the lists the grouping joins.
         std::vector<std::string> beforeCommas;
         const char* typed = form.words.c_str();
