@@ -966,6 +966,18 @@ void CountTakenUpEnd(RECOGNIZER* r, READING* reading, const CANDIDATE& best)
     reading->askedCount = count;
 }
 
+// The adverb that closes a negation after its verb (ne ... pas).
+bool ClosesNegation(CONCEPT* word)
+{
+    const ASSOCIATION* form = word ? ASSOCIATION::GetInterface(word) : nullptr;
+    if (!form)
+        return false;
+    for (const char* key : {"pas", "plus", "jamais", "point"})
+        if (std::strcmp(form->szKey, key) == 0)
+            return true;
+    return false;
+}
+
 // The first of subject, link, target, fourth end and complement that holds
 // a question word; -1 none.
 int32_t QuestionSlotOf(const READING& reading)
@@ -1017,7 +1029,8 @@ bool RECOGNIZER::Step()
         }
         current.pattern.complement = best.FindTimeConcept();
         current.linkingWord = best.FindLinkingWord();
-        if (best.DetectNegation())
+        const bool negated = best.DetectNegation();
+        if (negated)
             current.pattern.relation.fTruth *= -1.0f;
         if (best.linkWord >= 0 && words.masks[best.linkWord].Shares(bFutureInd))
             current.flags |= kReadingFuture;
@@ -1029,7 +1042,12 @@ bool RECOGNIZER::Step()
         AskGoalOrWay(this, &current, best);
         AskCountOfEnd(this, &current, best);
         CountTakenUpEnd(this, &current, best);
-        const int32_t anchor = best.LastAnchorWord();
+        int32_t anchor = best.LastAnchorWord();
+        // The second word of the negation the step read is its verb's, said
+        // after it: "je ne veux pas le lire" reads on from "le lire", which
+        // pas would otherwise turn into an order of its own.
+        while (negated && anchor < best.lastWord && ClosesNegation(words.words[anchor + 1]))
+            ++anchor;
         if (anchor != best.lastWord) {
             current.flags |= kReadingEndedEarly;
             best.lastWord = static_cast<int8_t>(anchor);
