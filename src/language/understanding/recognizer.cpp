@@ -14,6 +14,7 @@
 #include "core/log.h"
 #include "language/understanding/belonging_to.h"
 #include "language/understanding/best_reading.h"
+#include "language/understanding/comparisons.h"
 #include "language/understanding/governed_targets.h"
 #include "language/understanding/model_matching.h"
 #include "language/understanding/neither_nor.h"
@@ -309,6 +310,7 @@ RECOGNIZER::RECOGNIZER(CONCEPT* speakerConcept, CONCEPT* listenerConcept, const 
             if (addressed.count > 0)
                 analysed.array.RemoveOrdered(addressed.first, addressed.count);
         }
+        DropComparison(&analysed);
         // The words a comma follows, for the lists the grouping joins.
         std::vector<std::string> beforeCommas;
         const char* typed = form.words.c_str();
@@ -969,6 +971,18 @@ void CountTakenUpEnd(RECOGNIZER* r, READING* reading, const CANDIDATE& best)
     reading->askedCount = count;
 }
 
+// The adverb that closes a negation after its verb (ne ... pas).
+bool ClosesNegation(CONCEPT* word)
+{
+    const ASSOCIATION* form = word ? ASSOCIATION::GetInterface(word) : nullptr;
+    if (!form)
+        return false;
+    for (const char* key : {"pas", "plus", "jamais", "point"})
+        if (std::strcmp(form->szKey, key) == 0)
+            return true;
+    return false;
+}
+
 // The first of subject, link, target, fourth end and complement that holds
 // a question word; -1 none.
 int32_t QuestionSlotOf(const READING& reading)
@@ -1020,7 +1034,8 @@ bool RECOGNIZER::Step()
         }
         current.pattern.complement = best.FindTimeConcept();
         current.linkingWord = best.FindLinkingWord();
-        if (best.DetectNegation())
+        const bool negated = best.DetectNegation();
+        if (negated)
             current.pattern.relation.fTruth *= -1.0f;
         if (best.linkWord >= 0 && words.masks[best.linkWord].Shares(bFutureInd))
             current.flags |= kReadingFuture;
@@ -1035,7 +1050,12 @@ bool RECOGNIZER::Step()
         AskGoalOrWay(this, &current, best);
         AskCountOfEnd(this, &current, best);
         CountTakenUpEnd(this, &current, best);
-        const int32_t anchor = best.LastAnchorWord();
+        int32_t anchor = best.LastAnchorWord();
+        // The second word of the negation the step read is its verb's, said
+        // after it: "je ne veux pas le lire" reads on from "le lire", which
+        // pas would otherwise turn into an order of its own.
+        while (negated && anchor < best.lastWord && ClosesNegation(words.words[anchor + 1]))
+            ++anchor;
         if (anchor != best.lastWord) {
             current.flags |= kReadingEndedEarly;
             best.lastWord = static_cast<int8_t>(anchor);

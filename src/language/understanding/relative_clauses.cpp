@@ -74,10 +74,19 @@ bool NamesATime(CONCEPT* word)
     return meaning && ((day && CONCEPT::IsA(meaning, day)) || (time && CONCEPT::IsA(meaning, time)));
 }
 
+// A noun group whose noun the lexicon also holds as a verb ("des pommes",
+// "des livres") carries the verb's mark too: a group of a determiner and a
+// noun is no verb.
+bool IsNounGroup(const WORD_SEQUENCE* words, int32_t i)
+{
+    const WORD_FLAGS_t mask = const_cast<WORD_SEQUENCE*>(words)->masks[i];
+    return mask.Shares(bArticle) && mask.Shares(bNoun);
+}
+
 // The first verb from position i on; Count() when none.
 int32_t NextVerb(const WORD_SEQUENCE* words, int32_t i)
 {
-    while (i < words->Count() && !IsVerb(words, i))
+    while (i < words->Count() && (!IsVerb(words, i) || IsNounGroup(words, i)))
         ++i;
     return i;
 }

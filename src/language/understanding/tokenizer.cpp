@@ -8,6 +8,7 @@
 
 #include "core/key_text.h"
 #include "core/log.h"
+#include "language/understanding/attribute_verbs.h"
 #include "language/understanding/compound_past_auxiliaries.h"
 #include "language/understanding/determined_nouns.h"
 #include "language/understanding/ending_tables.h"
@@ -159,6 +160,7 @@ void ReadWordsBesideTheirNeighbours(MEMORY* memory, FRAME_ARRAY<WORD_ANALYSIS_t>
     ReadVerbFormsOfSharedSpellings(memory, analysed);
     ReadNounsOfSharedSpellings(memory, analysed, flags);
     ReadAuxiliariesBeforeParticiples(memory, analysed);
+    ReadAttributeVerbsBeforeAttributes(memory, analysed);
     ReadReflexivePronounsAsSe(memory, analysed, flags);
     ReadNounsAfterDeterminers(memory, analysed);
     ReadLostGuessedVerbsAsNames(memory, analysed, flags);

@@ -204,12 +204,21 @@ INTERFACEABLE* ApplyReading(READING* r, CONCEPT* sentence, READING* previous, RE
             for (int32_t i = 0; i < 4; ++i) {
                 CONCEPT* end = i == 1 ? nullptr : CONCEPT::Cast(embedding->data.End(i));
                 MEANING_PAIR pair;
-                if (!end || !(end->conceptFlags & kConceptAction) ||
-                    !FindMeaning(&pair, r->linkWord, end)->entry->relation)
+                if (!end || !(end->conceptFlags & kConceptAction))
+                    continue;
+                // In a used memory the infinitive read by the step before can
+                // be an instance of its action made for this sentence: the
+                // link word means its class.
+                CONCEPT* kind = CONCEPT::GetMainParent(end).parent;
+                const bool madeHere = IsInstanceConcept(end) && end->id > sentence->id;
+                const bool byKind = !FindMeaning(&pair, r->linkWord, end)->entry->relation;
+                if (byKind && !(madeHere && kind && FindMeaning(&pair, r->linkWord, kind)->entry->relation))
                     continue;
                 if (embedding->data.SetEnd(i, instance, 1) < 0)
                     break;
-                if (!RELATION::GetInterface(end))
+                // The instance stays: the sentence's record of the step
+                // before still names it.
+                if (!byKind && !RELATION::GetInterface(end))
                     memory->DeleteConcept(end);
             }
         }

@@ -451,8 +451,10 @@ bool StartsNearFuture(const WORD_SEQUENCE* sequence, int32_t first, int32_t end)
 }
 
 // The pronoun at position at stands before the infinitive of a near future
-// ("va se laver", "va le manger"): aller opens the run in the present, and
-// every word after it up to the infinitive is a pronoun said before a verb.
+// ("va se laver", "va le manger", "ne va pas le manger"): aller opens the
+// run in the present, and every word after it up to the infinitive is a
+// pronoun said before a verb, or, before the pronouns, the negation's
+// second word.
 bool PronounOfNearFutureInfinitive(const WORD_SEQUENCE* sequence, int32_t first, int32_t at)
 {
     WORD_SEQUENCE* words = const_cast<WORD_SEQUENCE*>(sequence);
@@ -465,7 +467,10 @@ bool PronounOfNearFutureInfinitive(const WORD_SEQUENCE* sequence, int32_t first,
         const ASSOCIATION* form = GetWordAssociation(words->words[k]);
         return form && form->Type.Shares(bPronoun) && form->Type.Shares(bPrevVerb) && !form->Type.Shares(bVerb);
     };
-    for (int32_t k = first + 1; k <= at; ++k)
+    int32_t k = first + 1;
+    while (k < at && MeansNegation(words->words[k]))
+        ++k;
+    for (; k <= at; ++k)
         if (!beforeVerb(k))
             return false;
     int32_t next = at + 1;
@@ -552,6 +557,7 @@ void GroupRuns(WORD_SEQUENCE* sequence)
         // The pronouns between aller and the infinitive of a near future,
         // which go before the group, where they stand before a verb.
         int32_t pronounsBefore = 0;
+        int32_t pronounAt[kPositionsWithoutActionMax];
         const int32_t idLimit = NextConceptId(sequence->words[i]);
 
         std::vector<ACTION_CANDIDATES> lists;
@@ -569,9 +575,9 @@ void GroupRuns(WORD_SEQUENCE* sequence)
             lists.emplace_back();
             if (CollectActionCandidates(sequence->words[end], end == i, &lists.back(), &verbFormSeen,
                                         &questionSeen) == 0) {
-                if (PronounOfNearFutureInfinitive(sequence, i, end)) {
+                if (pronounsBefore < kPositionsWithoutActionMax && PronounOfNearFutureInfinitive(sequence, i, end)) {
                     lists.back().push_back(nullptr);
-                    ++pronounsBefore;
+                    pronounAt[pronounsBefore++] = end;
                     continue;
                 }
                 // A known group said as an infinitive after aller ("va se
@@ -614,12 +620,17 @@ void GroupRuns(WORD_SEQUENCE* sequence)
             continue;
         }
         DropUnkept(madeByRun, combinations, idLimit);
-        // They follow aller at once: moved before it, the run starts after.
+        // They follow aller (and the negation's second word): moved before
+        // it, the run starts after; the words they passed move one on.
         for (int32_t k = 0; k < pronounsBefore; ++k) {
-            CONCEPT* word = sequence->words[i + 1 + k];
-            const WORD_FLAGS_t mask = sequence->masks[i + 1 + k];
-            sequence->Remove(i + 1 + k, 1);
+            const int32_t at = pronounAt[k];
+            CONCEPT* word = sequence->words[at];
+            const WORD_FLAGS_t mask = sequence->masks[at];
+            sequence->Remove(at, 1);
             sequence->Insert(i + k, word, mask);
+            for (int32_t w = 0; w < withoutActionCount; ++w)
+                if (withoutAction[w] >= i + k && withoutAction[w] < at)
+                    ++withoutAction[w];
         }
         i += pronounsBefore;
         if (withoutActionCount > 0 && withoutAction[withoutActionCount - 1] == end - 1) {
