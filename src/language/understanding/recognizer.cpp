@@ -8,6 +8,8 @@
 // [SECTION] Candidate helpers
 // [SECTION] Step
 #include "language/understanding/recognizer.h"
+
+#include "language/understanding/reflexive_pronouns.h"
 #include "core/crc32.h"
 #include "core/log.h"
 #include "language/understanding/best_reading.h"
@@ -18,6 +20,7 @@
 #include "language/understanding/addressed_names.h"
 #include "language/understanding/question_forms.h"
 #include "language/understanding/reading_slots.h"
+#include "language/understanding/reflexive_pronouns.h"
 #include "language/understanding/relative_clauses.h"
 #include "language/understanding/restrictions.h"
 #include "language/understanding/sentence_models.h"
@@ -304,6 +307,7 @@ RECOGNIZER::RECOGNIZER(CONCEPT* speakerConcept, CONCEPT* listenerConcept, const 
             const ADDRESSED_NAME addressed = FindAddressedName(memory, form.words.c_str(), analysed);
             if (addressed.count > 0)
                 analysed.array.RemoveOrdered(addressed.first, addressed.count);
+            ReadOrderedReflexivePronounAsSe(memory, &analysed, WORD_ANALYSIS_t::kNoConjugatedForm);
         }
         // The words a comma follows, for the lists the grouping joins.
         std::vector<std::string> beforeCommas;
@@ -845,14 +849,17 @@ void GiveSubjectAsReflexiveObject(RECOGNIZER* r, READING* reading, const CANDIDA
     reading->pattern.SetSlot(2, subject);
 }
 
-// The question adverb before the link word that no end took and whose
+// The question adverb of the link word's clause that no end took and whose
 // meaning is a kind of the question kind ("pourquoi": whGoal, "comment":
-// whWay); null when none.
+// whWay); null when none. It opens the question, or in a question closes
+// it, as it is said aloud ("tu pars pourquoi ?"); after the verb of a
+// statement it opens a clause left out ("je ne sais pas pourquoi").
 CONCEPT* AskingAdverb(RECOGNIZER* r, const CANDIDATE& best, CONCEPT* kind)
 {
-    for (int32_t w = best.clauseStart < 0 ? 0 : best.clauseStart; kind && w < best.linkWord; ++w) {
+    const int32_t limit = !r->asked ? best.linkWord : best.clauseLimit < 0 ? r->WordCount() : best.clauseLimit;
+    for (int32_t w = best.clauseStart < 0 ? 0 : best.clauseStart; kind && w < limit; ++w) {
         const ELEMENT_INFO& element = r->elements[w];
-        if (best.usedWords.Test(w) || !(element.flags & ELEM_QUESTION_WORD))
+        if (w == best.linkWord || best.usedWords.Test(w) || !(element.flags & ELEM_QUESTION_WORD))
             continue;
         for (int32_t i = 0; i < element.meaningCount; ++i)
             if (element.meanings[i] != kind && CONCEPT::IsA(element.meanings[i], kind))

@@ -12,6 +12,7 @@
 #include "language/understanding/determined_nouns.h"
 #include "language/understanding/ending_tables.h"
 #include "language/understanding/guessed_names.h"
+#include "language/understanding/recent_past.h"
 #include "language/understanding/reflexive_pronouns.h"
 #include "language/understanding/shared_spellings.h"
 #include "language/understanding/word_concepts.h"
@@ -159,6 +160,7 @@ void ReadWordsBesideTheirNeighbours(MEMORY* memory, FRAME_ARRAY<WORD_ANALYSIS_t>
     ReadVerbFormsOfSharedSpellings(memory, analysed);
     ReadNounsOfSharedSpellings(memory, analysed, flags);
     ReadAuxiliariesBeforeParticiples(memory, analysed);
+    ReadRecentPasts(memory, analysed, flags);
     ReadReflexivePronounsAsSe(memory, analysed, flags);
     ReadNounsAfterDeterminers(memory, analysed);
     ReadLostGuessedVerbsAsNames(memory, analysed, flags);
