@@ -52,7 +52,8 @@ bool StandsBeforeAnInvertedSubject(const std::string& word)
 }
 
 // The word at i opens a question on a part of the clause: a question word,
-// or a preposition before quel ("\xC0 quelle heure", "Dans quelle ville").
+// or a preposition before quel, qui or quoi ("\xC0 quelle heure", "Dans
+// quelle ville", "\xC0 qui", "Avec quoi").
 bool OpensAQuestion(const std::string& text, size_t i)
 {
     static const char* const kAsking[] = {"o\xF9",  "quand", "comment", "pourquoi", "combien", "que",
@@ -68,9 +69,17 @@ bool OpensAQuestion(const std::string& text, size_t i)
             return true;
     while (next < text.size() && (Blank(text[next]) || text[next] == '\''))
         ++next;
-    for (const char* preposition : kPrepositions)
-        if (first == preposition)
-            return StartsWithWord(text, next, "quel");
+    for (const char* preposition : kPrepositions) {
+        if (first != preposition)
+            continue;
+        for (const char* asking : {"qui", "quoi"}) {
+            const size_t after = next + std::strlen(asking);
+            if (StartsWithWord(text, next, asking) &&
+                (after >= text.size() || !IsLetter1252(static_cast<unsigned char>(text[after]))))
+                return true;
+        }
+        return StartsWithWord(text, next, "quel");
+    }
     return false;
 }
 

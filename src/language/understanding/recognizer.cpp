@@ -219,11 +219,13 @@ bool PutTakenUpSubjectAfterVerb(MEMORY* memory, WORD_SEQUENCE* words, const WORD
     AnalyseElement(&asking, words->words[0], words->masks[0]);
     const ASSOCIATION* first =
         ASSOCIATION::GetInterface(asking.firstMemberWord ? asking.firstMemberWord : words->words[0]);
+    // So does a question word after its preposition ("Avec qui", "\xC0 quelle
+    // heure").
     const bool asksAnEnd =
         countAsked.Test(0) ||
         (first && (asking.flags & ELEM_QUESTION_WORD) &&
          (first->Type.Shares(bAdverb) ? !AsksGoalOrWay(memory, asking)
-                                      : first->Type.Shares(bPronoun) || OpeningDeterminer(words->words[0])));
+                                      : first->Type.Shares(bPronoun.Or(bPrep)) || OpeningDeterminer(words->words[0])));
     if (!asksAnEnd)
         return false;
     int32_t verb = 1;
@@ -596,10 +598,15 @@ void CANDIDATE::FindIndirectObject()
         RecordSlot(this, 3, w, 0.0f);
         return;
     }
-    for (int32_t w = linkWord + 1; w < limit; ++w) {
+    // The one it goes to is said after the verb, or asked before it: a
+    // question opens with the group it asks ("\xC0 qui parles-tu ?").
+    const int32_t from = clauseStart < 0 ? 0 : clauseStart;
+    for (int32_t w = from; w < limit; ++w) {
+        if (w <= linkWord && (w == linkWord || !(recognizer->elements[w].flags & ELEM_QUESTION_WORD)))
+            continue;
         const ELEMENT_INFO& element = recognizer->elements[w];
         const ASSOCIATION* form = recognizer->FormOf(w);
-        if (!usedWords.Test(w) && element.meaningCount > 0 && StressedPronounToWhom(this, w)) {
+        if (w > linkWord && !usedWords.Test(w) && element.meaningCount > 0 && StressedPronounToWhom(this, w)) {
             pattern.SetSlot(3, element.meanings[0]);
             RecordSlot(this, 3, w, 0.0f);
             return;
