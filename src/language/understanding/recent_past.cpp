@@ -42,31 +42,32 @@ int32_t InfinitiveAfter(const FRAME_ARRAY<WORD_ANALYSIS_t>& analysed, int32_t at
     return -1;
 }
 
+ASSOCIATION* VenirInfinitive(MEMORY* memory, uint32_t flags)
+{
+    WORD_ANALYSIS_t analysis;
+    return AnalyseWord(memory, "venir", flags, &analysis) ? analysis.pForm : nullptr;
+}
+
 } // namespace
 
 int32_t ReadRecentPasts(MEMORY* memory, FRAME_ARRAY<WORD_ANALYSIS_t>* analysed, uint32_t flags)
 {
-    if (!memory || !analysed)
-        return 0;
     int32_t read = 0;
-    WORD_ANALYSIS_t venir;
-    bool venirRead = false;
-    for (int32_t i = 0; i + 2 < analysed->Count(); ++i) {
+    // venir's infinitive, looked up at the first word that may be its form.
+    ASSOCIATION* venir = nullptr;
+    for (int32_t i = 0; memory && analysed && i + 2 < analysed->Count(); ++i) {
         const WORD_ANALYSIS_t& word = (*analysed)[i];
         const int32_t de = IsInvertedSubject((*analysed)[i + 1]) ? i + 2 : i + 1;
         if (!word.Type.Shares(bVerb) || de >= analysed->Count() || !IsDe((*analysed)[de]) ||
             InfinitiveAfter(*analysed, de + 1) < 0)
             continue;
-        if (!venirRead) {
-            venirRead = true;
-            if (!AnalyseWord(memory, "venir", flags, &venir))
-                venir.pForm = nullptr;
-        }
-        if (!venir.pForm)
+        if (!venir)
+            venir = VenirInfinitive(memory, flags);
+        if (!venir)
             return read;
         // The imperfect says the action was just done then ("Pierre venait
         // de partir").
-        if (!LEXICON::VerbFormMask(venir.pForm, word.szText).Shares(bPresentInd.Or(bPastContInd)))
+        if (!LEXICON::VerbFormMask(venir, word.szText).Shares(bPresentInd.Or(bPastContInd)))
             continue;
         analysed->array.RemoveOrdered(de, 1);
         analysed->array.RemoveOrdered(i, 1);
