@@ -4,6 +4,7 @@
 #include "core/key_text.h"
 #include "language/understanding/conjugation.h"
 #include "language/understanding/root_search.h"
+#include "language/understanding/verbal_groups.h"
 #include "language/understanding/word_concepts.h"
 #include "language/understanding/word_flags.h"
 #include "memory/model/concept.h"
@@ -112,6 +113,17 @@ bool ReadOrderedReflexivePronounAsSe(MEMORY* memory, FRAME_ARRAY<WORD_ANALYSIS_t
         return false;
     WORD_ANALYSIS_t se;
     if (!AnalyseWord(memory, "se", flags, &se) || !se.pForm || !se.pForm->Type.Shares(bPronomVerb))
+        return false;
+    // Only a verb the lexicon knows as pronominal ("se lever") changes its
+    // meaning with se; any other keeps the pronoun as its end, as it reads
+    // it ("Lave-toi !": the one washed), and an unmarked question keeps its
+    // subject after the verb ("venez-vous demain").
+    CONCEPT* seWord = WORD_ANALYSIS_t::GetConcept(se.pForm, flags);
+    const WORD_ANALYSIS_t& ordered = (*analysed)[verb];
+    bool pronominal = false;
+    for (ASSOCIATION* form : {ordered.pForm, ordered.pVerbForm})
+        pronominal = pronominal || (form && PronominalVerbAction(seWord, WORD_ANALYSIS_t::GetConcept(form, flags)));
+    if (!pronominal)
         return false;
     // After the verb, the pronoun's place goes to the verb and se opens the
     // order: "l\xE8ve toi" reads "se l\xE8ve".
