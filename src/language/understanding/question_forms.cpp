@@ -52,7 +52,8 @@ bool StandsBeforeAnInvertedSubject(const std::string& word)
 }
 
 // The word at i opens a question on a part of the clause: a question word,
-// or a preposition before quel ("\xC0 quelle heure", "Dans quelle ville").
+// or a preposition before quel, qui or quoi ("\xC0 quelle heure", "Dans
+// quelle ville", "\xC0 qui", "Avec quoi").
 bool OpensAQuestion(const std::string& text, size_t i)
 {
     static const char* const kAsking[] = {"o\xF9",  "quand", "comment", "pourquoi", "combien", "que",
@@ -68,9 +69,17 @@ bool OpensAQuestion(const std::string& text, size_t i)
             return true;
     while (next < text.size() && (Blank(text[next]) || text[next] == '\''))
         ++next;
-    for (const char* preposition : kPrepositions)
-        if (first == preposition)
-            return StartsWithWord(text, next, "quel");
+    for (const char* preposition : kPrepositions) {
+        if (first != preposition)
+            continue;
+        for (const char* asking : {"qui", "quoi"}) {
+            const size_t after = next + std::strlen(asking);
+            if (StartsWithWord(text, next, asking) &&
+                (after >= text.size() || !IsLetter1252(static_cast<unsigned char>(text[after]))))
+                return true;
+        }
+        return StartsWithWord(text, next, "quel");
+    }
     return false;
 }
 
@@ -99,12 +108,13 @@ bool HoldsASubject(const std::string& text, size_t from, size_t to)
 // Typed with no mark at its end, a sentence whose last word is a question
 // word asks what that word stands for, as it is said aloud ("tu pars o\xF9",
 // "vous partez quand", "tu manges quoi"): the word stands in the place of
-// the end it asks. A mark at the end is the typist's own choice and holds
+// the end it asks, or asks the goal or the way of the clause before it
+// ("tu pars pourquoi", "vous venez comment"). A mark at the end is the typist's own choice and holds
 // ("Je ne sais pas o\xF9." states); so is a negation, which typed so leaves
 // out a clause the word opened ("je sais pas o\xF9": where it is, not known).
 bool EndsWithAQuestionWord(const std::string& text, size_t end)
 {
-    static const char* const kAsking[] = {"o\xF9", "quand", "quoi", "qui", "combien"};
+    static const char* const kAsking[] = {"o\xF9", "quand", "quoi", "qui", "combien", "pourquoi", "comment"};
     // A letter of the word it stands in: words are cut at blanks,
     // apostrophes, hyphens and commas.
     const auto inWord = [](char c) { return !Blank(c) && c != '\'' && c != '-' && c != ','; };

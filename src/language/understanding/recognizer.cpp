@@ -10,6 +10,7 @@
 #include "language/understanding/recognizer.h"
 
 #include "language/understanding/belonging_to.h"
+#include "language/understanding/reflexive_pronouns.h"
 #include "core/crc32.h"
 #include "core/log.h"
 #include "language/understanding/belonging_to.h"
@@ -23,6 +24,7 @@
 #include "language/understanding/addressed_names.h"
 #include "language/understanding/question_forms.h"
 #include "language/understanding/reading_slots.h"
+#include "language/understanding/reflexive_pronouns.h"
 #include "language/understanding/relative_clauses.h"
 #include "language/understanding/restrictions.h"
 #include "language/understanding/sentence_models.h"
@@ -221,11 +223,13 @@ bool PutTakenUpSubjectAfterVerb(MEMORY* memory, WORD_SEQUENCE* words, const WORD
     AnalyseElement(&asking, words->words[0], words->masks[0]);
     const ASSOCIATION* first =
         ASSOCIATION::GetInterface(asking.firstMemberWord ? asking.firstMemberWord : words->words[0]);
+    // So does a question word after its preposition ("Avec qui", "\xC0 quelle
+    // heure").
     const bool asksAnEnd =
         countAsked.Test(0) ||
         (first && (asking.flags & ELEM_QUESTION_WORD) &&
          (first->Type.Shares(bAdverb) ? !AsksGoalOrWay(memory, asking)
-                                      : first->Type.Shares(bPronoun) || OpeningDeterminer(words->words[0])));
+                                      : first->Type.Shares(bPronoun.Or(bPrep)) || OpeningDeterminer(words->words[0])));
     if (!asksAnEnd)
         return false;
     int32_t verb = 1;
@@ -309,6 +313,7 @@ RECOGNIZER::RECOGNIZER(CONCEPT* speakerConcept, CONCEPT* listenerConcept, const 
             const ADDRESSED_NAME addressed = FindAddressedName(memory, form.words.c_str(), analysed);
             if (addressed.count > 0)
                 analysed.array.RemoveOrdered(addressed.first, addressed.count);
+            ReadOrderedReflexivePronounAsSe(memory, &analysed, WORD_ANALYSIS_t::kNoConjugatedForm);
         }
         DropComparison(&analysed);
         // The words a comma follows, for the lists the grouping joins.
@@ -598,10 +603,15 @@ void CANDIDATE::FindIndirectObject()
         RecordSlot(this, 3, w, 0.0f);
         return;
     }
-    for (int32_t w = linkWord + 1; w < limit; ++w) {
+    // The one it goes to is said after the verb, or asked before it: a
+    // question opens with the group it asks ("\xC0 qui parles-tu ?").
+    const int32_t from = clauseStart < 0 ? 0 : clauseStart;
+    for (int32_t w = from; w < limit; ++w) {
+        if (w <= linkWord && (w == linkWord || !(recognizer->elements[w].flags & ELEM_QUESTION_WORD)))
+            continue;
         const ELEMENT_INFO& element = recognizer->elements[w];
         const ASSOCIATION* form = recognizer->FormOf(w);
-        if (!usedWords.Test(w) && element.meaningCount > 0 && StressedPronounToWhom(this, w)) {
+        if (w > linkWord && !usedWords.Test(w) && element.meaningCount > 0 && StressedPronounToWhom(this, w)) {
             pattern.SetSlot(3, element.meanings[0]);
             RecordSlot(this, 3, w, 0.0f);
             return;
@@ -852,14 +862,17 @@ void GiveSubjectAsReflexiveObject(RECOGNIZER* r, READING* reading, const CANDIDA
     reading->pattern.SetSlot(2, subject);
 }
 
-// The question adverb before the link word that no end took and whose
+// The question adverb of the link word's clause that no end took and whose
 // meaning is a kind of the question kind ("pourquoi": whGoal, "comment":
-// whWay); null when none.
+// whWay); null when none. It opens the question, or in a question closes
+// it, as it is said aloud ("tu pars pourquoi ?"); after the verb of a
+// statement it opens a clause left out ("je ne sais pas pourquoi").
 CONCEPT* AskingAdverb(RECOGNIZER* r, const CANDIDATE& best, CONCEPT* kind)
 {
-    for (int32_t w = best.clauseStart < 0 ? 0 : best.clauseStart; kind && w < best.linkWord; ++w) {
+    const int32_t limit = !r->asked ? best.linkWord : best.clauseLimit < 0 ? r->WordCount() : best.clauseLimit;
+    for (int32_t w = best.clauseStart < 0 ? 0 : best.clauseStart; kind && w < limit; ++w) {
         const ELEMENT_INFO& element = r->elements[w];
-        if (best.usedWords.Test(w) || !(element.flags & ELEM_QUESTION_WORD))
+        if (w == best.linkWord || best.usedWords.Test(w) || !(element.flags & ELEM_QUESTION_WORD))
             continue;
         for (int32_t i = 0; i < element.meaningCount; ++i)
             if (element.meanings[i] != kind && CONCEPT::IsA(element.meanings[i], kind))

@@ -1,7 +1,10 @@
 // The reflexive pronoun of a pronominal verb (see reflexive_pronouns.h).
 #include "language/understanding/reflexive_pronouns.h"
 
+#include "core/key_text.h"
+#include "language/understanding/conjugation.h"
 #include "language/understanding/root_search.h"
+#include "language/understanding/verbal_groups.h"
 #include "language/understanding/word_concepts.h"
 #include "language/understanding/word_flags.h"
 #include "memory/model/concept.h"
@@ -62,7 +65,73 @@ bool IsNegationAfterVerb(const ASSOCIATION* form)
     return FormKeyIs(form, "pas") || FormKeyIs(form, "plus") || FormKeyIs(form, "jamais");
 }
 
+// The person of the imperative that the pronoun stands for as a reflexive
+// one (te, toi: the second singular), empty for any other pronoun. after:
+// the pronoun follows the verb, where the stressed toi stands for te.
+WORD_FLAGS_t ReflexiveOrderPerson(const ASSOCIATION* pronoun, bool after)
+{
+    if (FormKeyIs(pronoun, after ? "toi" : "te") || (!after && FormKeyIs(pronoun, "t")))
+        return bPers2;
+    if (FormKeyIs(pronoun, "nous"))
+        return bPers1P;
+    if (FormKeyIs(pronoun, "vous"))
+        return bPers2P;
+    return WORD_FLAGS_t();
+}
+
+// The word can be the verb's imperative of that person. The lexicon keeps
+// one form of a spelling that several persons share ("l\xE8ve", present
+// first and third singular), so the imperative is made and compared.
+bool IsImperativeOf(const WORD_ANALYSIS_t& word, WORD_FLAGS_t person)
+{
+    if (person.IsEmpty())
+        return false;
+    char key[ASSOCIATION::kTextMax + 1];
+    NormaliseKeyText(word.szText, key, true);
+    for (ASSOCIATION* form : {word.pForm, word.pVerbForm}) {
+        if (!form || !form->Type.Shares(bVerb))
+            continue;
+        if ((form->Type.Shares(bPresentImp) && form->Type.Shares(person)) ||
+            !LEXICON::FindFormProducing(form, key, bPresentImp, person).IsEmpty())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+bool ReadOrderedReflexivePronounAsSe(MEMORY* memory, FRAME_ARRAY<WORD_ANALYSIS_t>* analysed, uint32_t flags)
+{
+    if (!memory || !analysed || analysed->Count() < 2)
+        return false;
+    const bool negated = FormKeyIs((*analysed)[0].pForm, "ne") || FormKeyIs((*analysed)[0].pForm, "n");
+    const int32_t pronoun = 1;
+    const int32_t verb = negated ? 2 : 0;
+    if (verb >= analysed->Count())
+        return false;
+    if (!IsImperativeOf((*analysed)[verb], ReflexiveOrderPerson((*analysed)[pronoun].pForm, !negated)))
+        return false;
+    WORD_ANALYSIS_t se;
+    if (!AnalyseWord(memory, "se", flags, &se) || !se.pForm || !se.pForm->Type.Shares(bPronomVerb))
+        return false;
+    // Only a verb the lexicon knows as pronominal ("se lever") changes its
+    // meaning with se; any other keeps the pronoun as its end, as it reads
+    // it ("Lave-toi !": the one washed), and an unmarked question keeps its
+    // subject after the verb ("venez-vous demain").
+    CONCEPT* seWord = WORD_ANALYSIS_t::GetConcept(se.pForm, flags);
+    const WORD_ANALYSIS_t& ordered = (*analysed)[verb];
+    bool pronominal = false;
+    for (ASSOCIATION* form : {ordered.pForm, ordered.pVerbForm})
+        pronominal = pronominal || (form && PronominalVerbAction(seWord, WORD_ANALYSIS_t::GetConcept(form, flags)));
+    if (!pronominal)
+        return false;
+    // After the verb, the pronoun's place goes to the verb and se opens the
+    // order: "l\xE8ve toi" reads "se l\xE8ve".
+    if (!negated)
+        (*analysed)[1] = (*analysed)[0];
+    (*analysed)[negated ? 1 : 0] = se;
+    return true;
+}
 
 int32_t ReadReflexivePronounsAsSe(MEMORY* memory, FRAME_ARRAY<WORD_ANALYSIS_t>* analysed, uint32_t flags)
 {

@@ -18,4 +18,14 @@ namespace TAL {
 // of se. The number of pronouns replaced.
 int32_t ReadReflexivePronounsAsSe(MEMORY* memory, FRAME_ARRAY<WORD_ANALYSIS_t>* analysed, uint32_t flags);
 
+// An order has no subject for its reflexive pronoun to follow: the pronoun
+// of the imperative's own person is the reflexive one, after the verb
+// ("L\xE8ve-toi", "Levez-vous", "Arr\xEAtons-nous") or before it in a
+// negated order ("Ne te l\xE8ve pas", "Ne vous arr\xEAtez pas"). Before a
+// verb the lexicon knows as pronominal, it is read as se before the verb,
+// where a statement has it, so that the order finds that verb's group. Only for a sentence that asks nothing:
+// after the verb of a question, the pronoun is its subject ("Levez-vous
+// t\xF4t ?"). True when a pronoun was so read.
+bool ReadOrderedReflexivePronounAsSe(MEMORY* memory, FRAME_ARRAY<WORD_ANALYSIS_t>* analysed, uint32_t flags);
+
 } // namespace TAL

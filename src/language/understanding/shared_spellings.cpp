@@ -84,14 +84,18 @@ bool InVerbsPlace(const FRAME_ARRAY<WORD_ANALYSIS_t>& analysed, int32_t i)
 
 // The clauses a sentence may hold, one verb each: its own, and one more
 // for each relative or conjunction that opens another ("qui", "que"). The
-// que of "est-ce que" opens the question's own clause.
+// que of "est-ce que" opens the question's own clause, and so does the qui
+// of a question opened by its preposition ("\xC0 qui donnes-tu le
+// livre ?"); a qui that ends the sentence opens none ("Tu parles \xE0
+// qui ?").
 int32_t ClauseCount(const FRAME_ARRAY<WORD_ANALYSIS_t>& analysed)
 {
     int32_t clauses = 1;
-    for (int32_t i = 1; i < analysed.Count(); ++i) {
+    for (int32_t i = 1; i + 1 < analysed.Count(); ++i) {
         const ASSOCIATION* form = analysed[i].pForm;
         const ASSOCIATION* before = analysed[i - 1].pForm;
-        if (!form || !analysed[i].Type.Shares(bPronoun) || (before && std::strcmp(before->szText, "ce") == 0))
+        if (!form || !analysed[i].Type.Shares(bPronoun) || (before && std::strcmp(before->szText, "ce") == 0) ||
+            (i == 1 && before && analysed[0].Type.Shares(bPrep)))
             continue;
         if (std::strcmp(form->szText, "qui") == 0 || std::strcmp(form->szText, "que") == 0 ||
             std::strcmp(form->szText, "qu") == 0)

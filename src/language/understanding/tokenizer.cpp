@@ -13,6 +13,7 @@
 #include "language/understanding/determined_nouns.h"
 #include "language/understanding/ending_tables.h"
 #include "language/understanding/guessed_names.h"
+#include "language/understanding/recent_past.h"
 #include "language/understanding/reflexive_pronouns.h"
 #include "language/understanding/shared_spellings.h"
 #include "language/understanding/word_concepts.h"
@@ -161,6 +162,7 @@ void ReadWordsBesideTheirNeighbours(MEMORY* memory, FRAME_ARRAY<WORD_ANALYSIS_t>
     ReadNounsOfSharedSpellings(memory, analysed, flags);
     ReadAuxiliariesBeforeParticiples(memory, analysed);
     ReadAttributeVerbsBeforeAttributes(memory, analysed);
+    ReadRecentPasts(memory, analysed, flags);
     ReadReflexivePronounsAsSe(memory, analysed, flags);
     ReadNounsAfterDeterminers(memory, analysed);
     ReadLostGuessedVerbsAsNames(memory, analysed, flags);

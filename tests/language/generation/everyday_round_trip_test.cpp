@@ -79,9 +79,11 @@ std::string QuestionKindOf(const TYPED_READING& r)
         return r.time == "WH:time" ? "quand" : "quel";
     if (r.object == "WH:Place" || r.place.rfind("WH:", 0) == 0)
         return "o\xC3\xB9";
-    if (r.object.rfind("WH:", 0) == 0)
-        // A person asked as the object is asked by qui too ("Qui attends-tu ?").
-        return r.object == "WH:thing" ? "que" : r.object == "WH:person" ? "qui" : "quel";
+    // A person asked as the object is asked by qui too ("Qui attends-tu ?"),
+    // and so is the one the action goes to ("\xC0 qui parles-tu ?").
+    for (const std::string* end : {&r.object, &r.fourth})
+        if (end->rfind("WH:", 0) == 0)
+            return *end == "WH:thing" ? "que" : *end == "WH:person" ? "qui" : "quel";
     return "yesno";
 }
 

@@ -52,6 +52,10 @@ TEST(QuestionForms, AQuestionWordTypedLastAsks)
         {"tu manges quoi  ", true},
         {"Tu appelles qui", true},
         {"Pierre en mange combien", true},
+        {"tu pars pourquoi", true},
+        {"vous venez comment", true},
+        {"je sais pas comment", false},
+        {"Je ne sais pas pourquoi.", false},
         {"je sais pas o\xF9", false},
         {"je ne sais pas quand", false},
         {"Je sais o\xF9.", false},
@@ -122,11 +126,14 @@ TEST(QuestionForms, EstCeQueAfterTheQuestionWordIsAMarkToo)
         {"Quel enfant est-ce qui chante ?", "Quel enfant chante ?", true},
         // After an elided que the clause's qui is no target: the words stay.
         {"Qu'est-ce qui tombe ?", "Qu'est-ce qui tombe ?", false},
+        {"\xC0 qui est-ce que tu parles ?", "\xC0 qui tu parles ?", true},
+        {"Avec quoi est-ce que tu \xE9" "cris ?", "Avec quoi tu \xE9" "cris ?", true},
         // At the start it asks the whole clause.
         {"Est-ce que Paul vient ?", "Paul vient ?", false},
         // Not opened by a question word: the words stay.
         {"Paul sait est-ce que Marie vient.", "Paul sait est-ce que Marie vient.", false},
         {"Pour Paul est-ce que Marie vient ?", "Pour Paul est-ce que Marie vient ?", false},
+        {"Pour quinze euros est-ce que Marie vient ?", "Pour quinze euros est-ce que Marie vient ?", false},
         // "c'est" is no mark.
         {"Qui c'est ?", "Qui c'est ?", false},
     };

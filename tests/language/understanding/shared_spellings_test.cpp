@@ -101,6 +101,10 @@ TEST(SharedSpellings, TheSentenceChoosesTheVerbOrTheStoredWord)
         {"pierre conna\xEEt son sort", "sort", false},
         {"je le lis", "lis", true},
         {"paul sort", "sort", true},
+        // The qui of a question opened by its preposition, or that ends it,
+        // opens no clause whose verb the spelling would be.
+        {"\xE0 qui donnes-tu le livre", "livre", false},
+        {"tu donnes le livre \xE0 qui", "livre", false},
     };
     for (const auto& c : cases) {
         FRAME_ARRAY<WORD_ANALYSIS_t> analysed;
