@@ -175,6 +175,10 @@ bool FindLinkWord(CANDIDATE* c, CONCEPT* link, int32_t start)
     while (e < r->WordCount() && e != r->clauseBreak && !IsClauseBoundary(r, e, c->linkWord))
         ++e;
     c->clauseLimit = static_cast<int8_t>(e);
+    c->joinedClause = -1;
+    for (int32_t j = c->linkWord + 1; j < r->WordCount() && c->joinedClause < 0; ++j)
+        if (JoinsAClauseWithItsSubject(r, j, c->linkWord))
+            c->joinedClause = static_cast<int8_t>(j);
     c->flags &= ~kCandidateSwapped;
     const ELEMENT_INFO& element = r->elements[c->linkWord];
     if ((element.flags & ELEM_AUXILIARY_B) && !AimsAtPlace(element, r->memory) &&

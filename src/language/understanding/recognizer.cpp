@@ -383,9 +383,9 @@ void RECOGNIZER::DropSubordinatingQuestionWord()
     const ASSOCIATION* opener = FormOf(0);
     if (asked || !questionWords.Test(0) || !opener || !opener->Type.Shares(bConjunction))
         return;
-    const int32_t firstVerb = NextVerb(1);
-    if (firstVerb < 0 || !IsConjugatedVerb(firstVerb))
-        return;
+    int32_t firstVerb = 1;
+    while (firstVerb < WordCount() && !IsConjugatedVerb(firstVerb))
+        ++firstVerb;
     for (int32_t c = firstVerb; c + 1 < WordCount(); ++c) {
         if (!commaAfter.Test(c))
             continue;

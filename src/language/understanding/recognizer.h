@@ -133,6 +133,10 @@ struct CANDIDATE {
     int8_t meaningCursor = -1;
     int8_t wordCursor = -1;
     int8_t clauseLimit = -1;
+    // Where a clause joined after this one with its own subject and verb
+    // opens (its conjunction, or its first word after a comma): no end of
+    // this clause stands there or after. -1 for none.
+    int8_t joinedClause = -1;
     int8_t slotWords[4] = {-1, -1, -1, -1};
     INTERFACEABLE* firstConcept = nullptr;
     RELATION* linkRelation = nullptr;
