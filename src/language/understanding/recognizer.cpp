@@ -331,12 +331,24 @@ RECOGNIZER::RECOGNIZER(CONCEPT* speakerConcept, CONCEPT* listenerConcept, const 
         int32_t mainEnd = 0;
         if (MoveRelativeClauses(&words, &mainEnd) > 0)
             clauseBreak = mainEnd;
-        if (!commasKept.empty()) {
+        // A comma ends a clause only after its verb and before another
+        // subject and its own conjugated verb: other words (a list of
+        // subjects, a time set apart) are not looked at, a group's last word
+        // being costly to find.
+        int32_t from = 0;
+        while (!commasKept.empty() && from < words.Count() && !IsConjugatedVerb(from))
+            ++from;
+        int32_t lastVerb = words.Count() - 1;
+        while (lastVerb > from && !IsConjugatedVerb(lastVerb))
+            --lastVerb;
+        if (from < words.Count()) {
             WORDS_BEFORE_COMMAS commas(std::move(commasKept));
-            for (int32_t i = 0; i < words.Count() && i < 128; ++i) {
+            for (int32_t i = from; i + 2 <= lastVerb && i < 128; ++i) {
+                if (IsConjugatedVerb(i + 1))
+                    continue;
                 const ASSOCIATION* last = LastWordForm(words.words[i]);
-                if (CommaFollows(words.words[i]) ||
-                    (last && std::find(formsBeforeCommas.begin(), formsBeforeCommas.end(), last) !=
+                if (last && (WrittenBeforeComma(last->szText) ||
+                             std::find(formsBeforeCommas.begin(), formsBeforeCommas.end(), last) !=
                                  formsBeforeCommas.end()))
                     commaAfter.Set(i);
             }
@@ -939,23 +951,25 @@ void AskGoalOrWay(RECOGNIZER* r, READING* reading, const CANDIDATE& best)
     }
 }
 
-// The flags a subject says its gender and number by: its number as its
-// words say it; its gender as its first word says it alone (the article of
-// "le gar\xE7on", a name), else its last word (the noun after "mon"); no
-// gender when neither says one alone.
-WORD_FLAGS_t SubjectFlags(RECOGNIZER* r, int32_t w)
+// The gender the form says alone, empty when it says both or none.
+WORD_FLAGS_t SingleGender(const ASSOCIATION* form)
 {
     const WORD_FLAGS_t gender = bGenderM.Or(bGenderF);
+    const WORD_FLAGS_t own = form ? form->Type.And(gender) : WORD_FLAGS_t{};
+    return own.HasAll(gender) ? WORD_FLAGS_t{} : own;
+}
+
+// The flags a subject says its gender and number by: its number as its
+// words say it; its gender as its first word says it alone (the article of
+// "le gar\xE7on", a name). Its last word (the noun after "mon") is looked
+// at only when a pronoun takes the subject up, a group's words being
+// costly to walk.
+WORD_FLAGS_t SubjectFlags(RECOGNIZER* r, int32_t w)
+{
     const ASSOCIATION* first = r->FormOf(w);
     if (!first)
         return WORD_FLAGS_t{};
-    WORD_FLAGS_t said = r->words.masks[w].And(bQtyOne.Or(bQtyMul));
-    for (const ASSOCIATION* form : {first, static_cast<const ASSOCIATION*>(LastWordForm(r->words.words[w]))}) {
-        const WORD_FLAGS_t own = form ? form->Type.And(gender) : WORD_FLAGS_t{};
-        if (!own.IsEmpty() && !own.HasAll(gender))
-            return said.Or(own);
-    }
-    return said;
+    return r->words.masks[w].And(bQtyOne.Or(bQtyMul)).Or(SingleGender(first));
 }
 
 // A third-person subject pronoun of a clause joined to the one before by a
@@ -967,11 +981,13 @@ void TakeUpJoinedClauseSubject(RECOGNIZER* r, READING* reading, const CANDIDATE&
     const int32_t w = best.slotWords[0];
     const ASSOCIATION* pronoun = r->FormOf(w);
     INTERFACEABLE* antecedent = r->previous.pattern.relation.S;
-    const WORD_FLAGS_t said = r->previous.subjectFlags;
+    WORD_FLAGS_t said = r->previous.subjectFlags;
     if (!reading->linkingWord || !pronoun || !antecedent || !r->previous.createdRelation ||
         !pronoun->Type.Shares(bPronoun) || !pronoun->Type.Shares(bPers3.Or(bPers3P)) ||
         pronoun->Type.Shares(bPrevVerb))
         return;
+    if (!said.Shares(bGenderM.Or(bGenderF)) && r->previous.subjectWord)
+        said = said.Or(SingleGender(LastWordForm(r->previous.subjectWord)));
     // The number must be said alike, and the gender too; a plural subject
     // whose words say no gender ("les enfants") agrees with both.
     const WORD_FLAGS_t number = bQtyOne.Or(bQtyMul);
@@ -1130,6 +1146,7 @@ bool RECOGNIZER::Step()
                             CoordinatedSlots(this, best) | StandInForNegativePronouns(this, &current, best));
         NotePossessors(this, best, &current);
         current.subjectFlags = SubjectFlags(this, best.slotWords[0]);
+        current.subjectWord = best.slotWords[0] >= 0 ? words.words[best.slotWords[0]] : nullptr;
         TakeUpJoinedClauseSubject(this, &current, best);
         GiveSubjectAsReflexiveObject(this, &current, best);
         AskGoalOrWay(this, &current, best);

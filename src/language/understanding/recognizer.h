@@ -72,8 +72,9 @@ struct READING {
     CONCEPT* linkWord = nullptr;
     uint32_t flags = 0;
     int32_t questionSlot = 0;
-    // The grammatical flags of the word said as the subject, empty when no
+    // The word said as the subject and its flags, null and empty when no
     // word of the sentence said it: what a pronoun agrees with.
+    CONCEPT* subjectWord = nullptr;
     WORD_FLAGS_t subjectFlags{};
     // Where it happens: the place of a complement ("dans la cuisine") and
     // the position its preposition means; null for none.
