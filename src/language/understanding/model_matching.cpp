@@ -115,22 +115,23 @@ bool FollowsReflexivePronoun(RECOGNIZER* r, int32_t linkWord)
 // own stands between it and the next conjugated verb ("Pierre mange mais
 // Marie dort"): that subject is no end of the verb before the conjunction.
 // Without a verb after it, the conjunction joins ends ("une pomme et une
-// poire"); right before one, the clauses share their subject.
+// poire"); right before one, the clauses share their subject. A comma
+// after the verb does the same ("Marie lit un livre, Paul \xE9crit une
+// lettre"); in a list of ends no conjugated verb follows it.
 bool JoinsAClauseWithItsSubject(RECOGNIZER* r, int32_t w, int32_t linkWord)
 {
-    const ASSOCIATION* form = r->FormOf(w);
-    if (linkWord < 0 || w <= linkWord || !form || form->Type.And(CATEGORY_MASK) != bConjunction)
+    if (linkWord < 0 || w <= linkWord)
         return false;
-    constexpr WORD_FLAGS_t kFinite = TENSE_MASK.Without(bInfinitive.Or(bPastPart).Or(bPresentPart));
-    for (int32_t k = w + 1; k < r->WordCount(); ++k) {
-        if (!(r->elements[k].flags & ELEM_ALL_ACTIONS))
-            continue;
-        const ASSOCIATION* verb = r->FormOf(k);
-        if (verb && !verb->Type.Shares(bVerb))
-            continue;
-        return k > w + 1 && r->words.masks[k].Shares(kFinite);
+    if (r->commaAfter.Test(w - 1)) {
+        const int32_t verb = r->NextVerb(w);
+        if (verb > w && r->IsConjugatedVerb(verb))
+            return true;
     }
-    return false;
+    const ASSOCIATION* form = r->FormOf(w);
+    if (!form || form->Type.And(CATEGORY_MASK) != bConjunction)
+        return false;
+    const int32_t verb = r->NextVerb(w + 1);
+    return verb > w + 1 && r->IsConjugatedVerb(verb);
 }
 
 // A verb starts another clause. Words whose meanings are all actions but
@@ -174,6 +175,10 @@ bool FindLinkWord(CANDIDATE* c, CONCEPT* link, int32_t start)
     while (e < r->WordCount() && e != r->clauseBreak && !IsClauseBoundary(r, e, c->linkWord))
         ++e;
     c->clauseLimit = static_cast<int8_t>(e);
+    c->joinedClause = -1;
+    for (int32_t j = c->linkWord + 1; j < r->WordCount() && c->joinedClause < 0; ++j)
+        if (JoinsAClauseWithItsSubject(r, j, c->linkWord))
+            c->joinedClause = static_cast<int8_t>(j);
     c->flags &= ~kCandidateSwapped;
     const ELEMENT_INFO& element = r->elements[c->linkWord];
     if ((element.flags & ELEM_AUXILIARY_B) && !AimsAtPlace(element, r->memory) &&

@@ -309,6 +309,21 @@ RECOGNIZER::RECOGNIZER(CONCEPT* speakerConcept, CONCEPT* listenerConcept, const 
         WORD_LIST* list = ThreadWordList();
         NormaliseAndSplit(form.words.c_str(), list);
         AnalyseWordList(memory, list, &analysed, WORD_ANALYSIS_t::kNoConjugatedForm);
+        // The words a comma follows, for the lists the grouping joins; and
+        // their forms, for the clauses a comma ends: a conjugated verb
+        // stands in the sentence by its infinitive's form, whose text is
+        // none the sentence wrote.
+        std::vector<std::string> beforeCommas;
+        std::vector<const ASSOCIATION*> formsBeforeCommas;
+        const char* typed = form.words.c_str();
+        for (const char* comma = std::strchr(typed, ','); comma; comma = std::strchr(comma + 1, ',')) {
+            const int32_t n = TypedWordsBefore(typed, static_cast<size_t>(comma - typed));
+            if (n > 0 && n <= list->words.count)
+                beforeCommas.push_back(list->words[n - 1]);
+            if (n > 0 && n <= analysed.Count())
+                formsBeforeCommas.insert(formsBeforeCommas.end(), {analysed[n - 1].pForm, analysed[n - 1].pVerbForm});
+        }
+        std::vector<std::string> commasKept = beforeCommas;
         if (!asked) {
             const ADDRESSED_NAME addressed = FindAddressedName(memory, form.words.c_str(), analysed);
             if (addressed.count > 0)
@@ -316,14 +331,6 @@ RECOGNIZER::RECOGNIZER(CONCEPT* speakerConcept, CONCEPT* listenerConcept, const 
             ReadOrderedReflexivePronounAsSe(memory, &analysed, WORD_ANALYSIS_t::kNoConjugatedForm);
         }
         DropComparison(&analysed);
-        // The words a comma follows, for the lists the grouping joins.
-        std::vector<std::string> beforeCommas;
-        const char* typed = form.words.c_str();
-        for (const char* comma = std::strchr(typed, ','); comma; comma = std::strchr(comma + 1, ',')) {
-            const int32_t n = TypedWordsBefore(typed, static_cast<size_t>(comma - typed));
-            if (n > 0 && n <= list->words.count)
-                beforeCommas.push_back(list->words[n - 1]);
-        }
         {
             WORDS_BEFORE_COMMAS commas(std::move(beforeCommas));
             ReadWordsBesideTheirNeighbours(memory, &analysed, &words, WORD_ANALYSIS_t::kNoConjugatedForm);
@@ -335,6 +342,28 @@ RECOGNIZER::RECOGNIZER(CONCEPT* speakerConcept, CONCEPT* listenerConcept, const 
         int32_t mainEnd = 0;
         if (MoveRelativeClauses(&words, &mainEnd) > 0)
             clauseBreak = mainEnd;
+        // A comma ends a clause only after its verb and before another
+        // subject and its own conjugated verb: other words (a list of
+        // subjects, a time set apart) are not looked at, a group's last word
+        // being costly to find.
+        int32_t from = 0;
+        while (!commasKept.empty() && from < words.Count() && !IsConjugatedVerb(from))
+            ++from;
+        int32_t lastVerb = words.Count() - 1;
+        while (lastVerb > from && !IsConjugatedVerb(lastVerb))
+            --lastVerb;
+        if (from < words.Count()) {
+            WORDS_BEFORE_COMMAS commas(std::move(commasKept));
+            for (int32_t i = from; i + 2 <= lastVerb && i < 128; ++i) {
+                if (IsConjugatedVerb(i + 1))
+                    continue;
+                const ASSOCIATION* last = LastWordForm(words.words[i]);
+                if (last && (WrittenBeforeComma(last->szText) ||
+                             std::find(formsBeforeCommas.begin(), formsBeforeCommas.end(), last) !=
+                                 formsBeforeCommas.end()))
+                    commaAfter.Set(i);
+            }
+        }
     }
     if (words.Count() > kWordsMax) {
         LogPrintf("TAL: sentence cut to its first %d words\n", kWordsMax);
@@ -364,6 +393,48 @@ RECOGNIZER::RECOGNIZER(CONCEPT* speakerConcept, CONCEPT* listenerConcept, const 
         if (element->flags & ELEM_QUESTION_WORD)
             questionWords.Set(i);
     }
+    DropSubordinatingQuestionWord();
+}
+
+// A statement that opens with a question word that is also a conjunction,
+// whose clause ends at a comma before a clause of its own subject and
+// conjugated verb ("Quand Marie arrive, Pierre part"), asks nothing: the
+// word opens a subordinate clause. Both clauses are read; the word, which
+// ties their times and which no relation can hold, is left out.
+void RECOGNIZER::DropSubordinatingQuestionWord()
+{
+    const ASSOCIATION* opener = FormOf(0);
+    if (asked || !questionWords.Test(0) || !opener || !opener->Type.Shares(bConjunction))
+        return;
+    int32_t firstVerb = 1;
+    while (firstVerb < WordCount() && !IsConjugatedVerb(firstVerb))
+        ++firstVerb;
+    for (int32_t c = firstVerb; c + 1 < WordCount(); ++c) {
+        if (!commaAfter.Test(c))
+            continue;
+        const int32_t mainVerb = NextVerb(c + 1);
+        if (mainVerb > c + 1 && IsConjugatedVerb(mainVerb))
+            Consume(1);
+        return;
+    }
+}
+
+int32_t RECOGNIZER::NextVerb(int32_t from) const
+{
+    for (int32_t k = from < 0 ? 0 : from; k < WordCount(); ++k) {
+        if (!(const_cast<RECOGNIZER*>(this)->elements[k].flags & ELEM_ALL_ACTIONS))
+            continue;
+        const ASSOCIATION* verb = FormOf(k);
+        if (!verb || verb->Type.Shares(bVerb))
+            return k;
+    }
+    return -1;
+}
+
+bool RECOGNIZER::IsConjugatedVerb(int32_t k) const
+{
+    constexpr WORD_FLAGS_t kFinite = TENSE_MASK.Without(bInfinitive.Or(bPastPart).Or(bPresentPart));
+    return k >= 0 && k < WordCount() && const_cast<RECOGNIZER*>(this)->words.masks[k].Shares(kFinite);
 }
 
 RECOGNIZER::RECOGNIZER(const RECOGNIZER& other, CLONE_TAG)
@@ -377,7 +448,8 @@ RECOGNIZER::RECOGNIZER(const RECOGNIZER& other, CLONE_TAG)
       conceptMark(other.conceptMark),
       asked(other.asked),
       subjectMovedAfterVerb(other.subjectMovedAfterVerb),
-      clauseBreak(other.clauseBreak)
+      clauseBreak(other.clauseBreak),
+      commaAfter(other.commaAfter)
 {
     previous.group = group;
     relationMark = RelationMark(memory);
@@ -406,7 +478,7 @@ void RECOGNIZER::Consume(int32_t n)
     words.Remove(0, n);
     elements.array.RemoveOrdered(0, n);
     // The question-word bits follow their words.
-    for (WORD_MASK* mask : {&questionWords, &countAsked}) {
+    for (WORD_MASK* mask : {&questionWords, &countAsked, &commaAfter}) {
         WORD_MASK shifted;
         for (int32_t i = n; i < 128; ++i)
             if (mask->Test(i))
@@ -899,6 +971,56 @@ void AskGoalOrWay(RECOGNIZER* r, READING* reading, const CANDIDATE& best)
     }
 }
 
+// The gender the form says alone, empty when it says both or none.
+WORD_FLAGS_t SingleGender(const ASSOCIATION* form)
+{
+    const WORD_FLAGS_t gender = bGenderM.Or(bGenderF);
+    const WORD_FLAGS_t own = form ? form->Type.And(gender) : WORD_FLAGS_t{};
+    return own.HasAll(gender) ? WORD_FLAGS_t{} : own;
+}
+
+// The flags a subject says its gender and number by: its number as its
+// words say it; its gender as its first word says it alone (the article of
+// "le gar\xE7on", a name). Its last word (the noun after "mon") is looked
+// at only when a pronoun takes the subject up, a group's words being
+// costly to walk.
+WORD_FLAGS_t SubjectFlags(RECOGNIZER* r, int32_t w)
+{
+    const ASSOCIATION* first = r->FormOf(w);
+    if (!first)
+        return WORD_FLAGS_t{};
+    return r->words.masks[w].And(bQtyOne.Or(bQtyMul)).Or(SingleGender(first));
+}
+
+// A third-person subject pronoun of a clause joined to the one before by a
+// conjunction ("Paul boit du caf\xE9 mais il ne mange pas") takes up that
+// clause's subject when it agrees with it in gender and number; without a
+// word of that clause to agree with, it is read as before.
+void TakeUpJoinedClauseSubject(RECOGNIZER* r, READING* reading, const CANDIDATE& best)
+{
+    const int32_t w = best.slotWords[0];
+    const ASSOCIATION* pronoun = r->FormOf(w);
+    INTERFACEABLE* antecedent = r->previous.pattern.relation.S;
+    WORD_FLAGS_t said = r->previous.subjectFlags;
+    if (!reading->linkingWord || !pronoun || !antecedent || !r->previous.createdRelation ||
+        !pronoun->Type.Shares(bPronoun) || !pronoun->Type.Shares(bPers3.Or(bPers3P)) ||
+        pronoun->Type.Shares(bPrevVerb))
+        return;
+    if (!said.Shares(bGenderM.Or(bGenderF)) && r->previous.subjectWord)
+        said = said.Or(SingleGender(LastWordForm(r->previous.subjectWord)));
+    // The number must be said alike, and the gender too; a plural subject
+    // whose words say no gender ("les enfants") agrees with both.
+    const WORD_FLAGS_t number = bQtyOne.Or(bQtyMul);
+    const WORD_FLAGS_t gender = bGenderM.Or(bGenderF);
+    const WORD_FLAGS_t ownNumber = pronoun->Type.And(number);
+    if (ownNumber.IsEmpty() || !said.And(number).Without(ownNumber).IsEmpty() || !said.Shares(ownNumber))
+        return;
+    const bool genderSaid = said.Shares(gender);
+    if (genderSaid ? !said.Shares(pronoun->Type.And(gender)) : !ownNumber.Shares(bQtyMul))
+        return;
+    reading->pattern.SetSlot(0, antecedent);
+}
+
 // "Combien de pommes ... ?" asks the number of the group's things: the end
 // is some of them (a new one under a concept the sentence did not make),
 // and its number a new placeholder under numberResult, <end,
@@ -1059,6 +1181,9 @@ bool RECOGNIZER::Step()
                                 StandInForNegativePronouns(this, &current, best));
         NotePossessors(this, best, &current);
         ReadBelongingTo(this, best, &current);
+        current.subjectFlags = SubjectFlags(this, best.slotWords[0]);
+        current.subjectWord = best.slotWords[0] >= 0 ? words.words[best.slotWords[0]] : nullptr;
+        TakeUpJoinedClauseSubject(this, &current, best);
         GiveSubjectAsReflexiveObject(this, &current, best);
         AskGoalOrWay(this, &current, best);
         AskCountOfEnd(this, &current, best);

@@ -72,6 +72,10 @@ struct READING {
     CONCEPT* linkWord = nullptr;
     uint32_t flags = 0;
     int32_t questionSlot = 0;
+    // The word said as the subject and its flags, null and empty when no
+    // word of the sentence said it: what a pronoun agrees with.
+    CONCEPT* subjectWord = nullptr;
+    WORD_FLAGS_t subjectFlags{};
     // Where it happens: the place of a complement ("dans la cuisine") and
     // the position its preposition means; null for none.
     CONCEPT* place = nullptr;
@@ -148,6 +152,10 @@ struct CANDIDATE {
     int8_t meaningCursor = -1;
     int8_t wordCursor = -1;
     int8_t clauseLimit = -1;
+    // Where a clause joined after this one with its own subject and verb
+    // opens (its conjunction, or its first word after a comma): no end of
+    // this clause stands there or after. -1 for none.
+    int8_t joinedClause = -1;
     int8_t slotWords[4] = {-1, -1, -1, -1};
     // The complement FindPlace took the place from ("chez son fr\xE8re"); -1 none.
     int8_t placeWord = -1;
@@ -214,6 +222,8 @@ struct RECOGNIZER {
     // Where the relative clauses moved after the main clause start: no
     // clause of the main part reaches past it. -1 when none was moved.
     int32_t clauseBreak = -1;
+    // The words the sentence wrote a comma after.
+    WORD_MASK commaAfter;
 
     // Tokenises and analyses the sentence (at most kWordsMax words); the
     // context utterance's best meaning becomes the previous reading; clears
@@ -236,6 +246,14 @@ struct RECOGNIZER {
     bool Step();
     // Removes n words and their records from the front.
     void Consume(int32_t n);
+    // The first verb form at or after word from, -1 for none (the words of a
+    // negation mean actions but are no verb).
+    int32_t NextVerb(int32_t from) const;
+    // Word k is a conjugated verb (neither an infinitive nor a participle).
+    bool IsConjugatedVerb(int32_t k) const;
+    // Leaves out a statement's opening question word that opens a
+    // subordinate clause set apart by a comma.
+    void DropSubordinatingQuestionWord();
 
     // Microseconds at the start of the current step (the trace's counters).
     int64_t stepStart = 0;

@@ -4,6 +4,7 @@
 #include "language/understanding/compound_past_auxiliaries.h"
 #include "language/understanding/noun_readings.h"
 #include "language/understanding/word_flags.h"
+#include "language/understanding/word_grouping.h"
 
 #include <cstring>
 
@@ -82,18 +83,55 @@ bool InVerbsPlace(const FRAME_ARRAY<WORD_ANALYSIS_t>& analysed, int32_t i)
            IsObjectPronoun(analysed, i - 1);
 }
 
+// Word i may be a finite verb where it stands: a conjugated form of the
+// lexicon or of a spelling it shares with another kind, after its subject.
+bool MayBeFiniteVerbAt(const FRAME_ARRAY<WORD_ANALYSIS_t>& analysed, int32_t i)
+{
+    if (i <= 0 || i >= analysed.Count() || !analysed[i].pForm)
+        return false;
+    const WORD_ANALYSIS_t& word = analysed[i];
+    const WORD_FLAGS_t type = word.pVerbForm ? word.VerbType : word.Type;
+    const bool verb = (word.pVerbForm || word.Type.Shares(bVerb)) && type.Shares(PERSONS) &&
+                      !type.Shares(bInfinitive.Or(bPastPart));
+    return verb && InVerbsPlace(analysed, i);
+}
+
+// Word i opens another clause with its own subject and verb after a
+// clause that may hold one: a conjunction before a subject and its verb
+// ("Marie boit du th\xE9 et elle lit un livre"), or a subject after a
+// comma ("Marie lit un livre, Paul \xE9crit une lettre").
+bool OpensJoinedClause(const FRAME_ARRAY<WORD_ANALYSIS_t>& analysed, int32_t i)
+{
+    const WORD_ANALYSIS_t& word = analysed[i];
+    int32_t verb = -1;
+    if (word.pForm && word.Type.And(CATEGORY_MASK) == bConjunction)
+        verb = i + 2;
+    else if (WrittenBeforeComma(analysed[i - 1].szText))
+        verb = i + 1;
+    if (verb < 0 || !MayBeFiniteVerbAt(analysed, verb))
+        return false;
+    for (int32_t j = 1; j < i; ++j)
+        if (MayBeFiniteVerbAt(analysed, j))
+            return true;
+    return false;
+}
+
 // The clauses a sentence may hold, one verb each: its own, and one more
-// for each relative or conjunction that opens another ("qui", "que"). The
-// que of "est-ce que" opens the question's own clause, and so does the qui
-// of a question opened by its preposition ("\xC0 qui donnes-tu le
-// livre ?"); a qui that ends the sentence opens none ("Tu parles \xE0
-// qui ?").
+// for each relative or conjunction that opens another ("qui", "que") and
+// each clause joined to one before it. The que of "est-ce que" opens the
+// question's own clause, and so does the qui of a question opened by its
+// preposition ("\xC0 qui donnes-tu le livre ?"); a qui that ends the
+// sentence opens none ("Tu parles \xE0 qui ?").
 int32_t ClauseCount(const FRAME_ARRAY<WORD_ANALYSIS_t>& analysed)
 {
     int32_t clauses = 1;
     for (int32_t i = 1; i + 1 < analysed.Count(); ++i) {
         const ASSOCIATION* form = analysed[i].pForm;
         const ASSOCIATION* before = analysed[i - 1].pForm;
+        if (OpensJoinedClause(analysed, i)) {
+            ++clauses;
+            continue;
+        }
         if (!form || !analysed[i].Type.Shares(bPronoun) || (before && std::strcmp(before->szText, "ce") == 0) ||
             (i == 1 && before && analysed[0].Type.Shares(bPrep)))
             continue;

@@ -805,6 +805,10 @@ bool MatchSlot(CANDIDATE* c, CONCEPT* expected, int32_t slot, int32_t* position)
     // A main clause ends where its relative clauses were moved to.
     if (r->clauseBreak > c->linkWord && limit > r->clauseBreak)
         limit = r->clauseBreak;
+    // Nor past the clause joined after it ("Paul parle \xE0 Pierre, puis il
+    // part"): its words are ends of its own verb.
+    if (c->joinedClause > c->linkWord && limit > c->joinedClause)
+        limit = c->joinedClause;
     INTERFACEABLE* found = nullptr;
     const float score = MatchSlotAt(c, expected, &found, slot, *position, limit);
     if (score != 0.0f && found) {

@@ -604,27 +604,30 @@ bool VerbBefore(WORD_SEQUENCE* sequence, int32_t i)
     return false;
 }
 
-// A comma follows the element: its last word (of a group, the last of its
-// words) is one the sentence wrote before a comma.
-bool CommaFollows(CONCEPT* element)
+} // namespace
+
+ASSOCIATION* LastWordForm(CONCEPT* element)
 {
-    if (t_wordsBeforeCommas.empty() || !element)
+    if (!element)
+        return nullptr;
+    if (ASSOCIATION* form = ASSOCIATION::GetInterface(element))
+        return form;
+    DYN_ARRAY<CONCEPT*> members;
+    GROUP_WALK_MARK visits;
+    FlattenGroup(element, nullptr, &members, &visits);
+    for (int32_t m = members.count - 1; m >= 0; --m)
+        if (ASSOCIATION* form = members[m] ? ASSOCIATION::GetInterface(members[m]) : nullptr)
+            return form;
+    return nullptr;
+}
+
+bool WrittenBeforeComma(const char* text)
+{
+    if (t_wordsBeforeCommas.empty() || !text || !*text)
         return false;
-    CONCEPT* last = element;
-    if (!ASSOCIATION::GetInterface(element)) {
-        DYN_ARRAY<CONCEPT*> members;
-        GROUP_WALK_MARK visits;
-        FlattenGroup(element, nullptr, &members, &visits);
-        last = nullptr;
-        for (int32_t m = members.count - 1; m >= 0 && !last; --m)
-            if (members[m] && ASSOCIATION::GetInterface(members[m]))
-                last = members[m];
-    }
-    std::string text = ElementFormText(last);
-    if (text.empty())
-        return false;
-    // The form's text as the tokeniser writes a typed word: lowered.
-    std::string normal(NormaliseTypedText(text.data(), text.data()));
+    // The text as the tokeniser writes a typed word: lowered.
+    std::string copy(text);
+    std::string normal(NormaliseTypedText(copy.data(), copy.data()));
     while (!normal.empty() && normal.back() == ' ')
         normal.pop_back();
     for (const std::string& word : t_wordsBeforeCommas)
@@ -632,6 +635,14 @@ bool CommaFollows(CONCEPT* element)
             return true;
     return false;
 }
+
+bool CommaFollows(CONCEPT* element)
+{
+    const ASSOCIATION* last = t_wordsBeforeCommas.empty() ? nullptr : LastWordForm(element);
+    return last && WrittenBeforeComma(last->szText);
+}
+
+namespace {
 
 // The meaning of the element at j when it is one more member of the list
 // whose "et" comes after it: a noun group or a name followed by a comma,

@@ -61,6 +61,15 @@ public:
     WORDS_BEFORE_COMMAS& operator=(const WORDS_BEFORE_COMMAS&) = delete;
 };
 
+// A comma follows the element: its last word (of a group, the last of its
+// words) is one the sentence wrote before a comma, within the scope above.
+bool CommaFollows(CONCEPT* element);
+// The typed word's text is one the sentence wrote before a comma, within
+// the scope above.
+bool WrittenBeforeComma(const char* text);
+// The form of the element's last word (of a group, the last of its words).
+ASSOCIATION* LastWordForm(CONCEPT* element);
+
 // The subject pronouns a coordination never stands next to: je, j, tu, il,
 // on, ils (by the word form's text).
 bool IsSubjectPronoun(CONCEPT* word);
