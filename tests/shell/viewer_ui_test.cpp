@@ -159,17 +159,7 @@ TEST(ViewerUi, ClicksBetweenTwoFramesEachPressTheirButton)
         hand.push_back(Move(60, 95));
         hand.push_back(LeftButtonEvent(true, 60, 95));
         hand.push_back(LeftButtonEvent(false, 60, 95));
-        bool queued = false;
-        ASSERT_TRUE(run.RunOnViewer([&] {
-            const int before = platform::WindowEventCount(v.window);
-            for (const platform::INPUT_EVENT& e : hand)
-                if (!run.Inject(e))
-                    return;
-            queued = WaitFor(
-                [&] { return platform::WindowEventCount(v.window) >= before + static_cast<int>(hand.size()); },
-                10000);
-        })) << row.name;
-        ASSERT_TRUE(queued) << row.name << ": the events never reached the window's queue";
+        ASSERT_TRUE(run.InjectBetweenTwoFrames(hand)) << row.name << ": the events never reached the window's queue";
         EXPECT_TRUE(WaitFor([&] { return v.a.load() > a && v.b.load() > b; }, 30000)) << row.name;
         // Every change drawn, so that a press counted twice shows however
         // late its frame comes.
@@ -251,19 +241,7 @@ TEST(ViewerUi, KeysTypedBetweenTwoFramesEditTheFieldInTheOrderTyped)
                run.SettleFrames();
     };
     auto typeBetweenTwoFrames = [&](const std::vector<uint32_t>& typed) {
-        const std::vector<platform::INPUT_EVENT> events = hand(typed);
-        bool queued = false;
-        if (!run.RunOnViewer([&] {
-                const int before = platform::WindowEventCount(v.window);
-                for (const platform::INPUT_EVENT& e : events)
-                    if (!run.Inject(e))
-                        return;
-                queued = WaitFor(
-                    [&] { return platform::WindowEventCount(v.window) >= before + static_cast<int>(events.size()); },
-                    10000);
-            }))
-            return false;
-        return queued && run.SettleFrames();
+        return run.InjectBetweenTwoFrames(hand(typed)) && run.SettleFrames();
     };
     struct ROW {
         const char* name;
