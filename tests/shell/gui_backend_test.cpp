@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
@@ -343,9 +344,13 @@ TEST_F(GuiFrames, PressesShorterThanAFrameAreShownForOneFrame)
         {"a click inside one frame", false, {{PRESS}, {RELEASE}, {FRAME, true, true}, {FRAME, false, false}}},
         {"a held button", false, {{PRESS}, {FRAME, true, false}, {FRAME, true, false}, {RELEASE}, {FRAME, false, false}}},
         {"a tap inside one frame", true, {{PRESS}, {RELEASE}, {FRAME, true, true}, {FRAME, false, false}}},
-        {"tapped, then pressed again", true, {{PRESS}, {RELEASE}, {PRESS}, {FRAME, true, false}, {FRAME, true, false}}},
+        // Each press has a frame of its own, with a frame that shows the key
+        // up between them: two presses are two for the library.
+        {"tapped, then pressed again", true,
+         {{PRESS}, {RELEASE}, {PRESS}, {FRAME, true, true}, {FRAME, false, true}, {FRAME, true, false}, {FRAME, true, false}}},
         {"a tap, and a second tap before the catch-up frame", true,
-         {{PRESS}, {RELEASE}, {FRAME, true, true}, {PRESS}, {RELEASE}, {FRAME, true, true}, {FRAME, false, false}}},
+         {{PRESS}, {RELEASE}, {FRAME, true, true}, {PRESS}, {RELEASE}, {FRAME, false, true}, {FRAME, true, true},
+          {FRAME, false, false}}},
         {"a held key", true, {{PRESS}, {FRAME, true, false}, {RELEASE}, {FRAME, false, false}}},
     };
     for (const auto& c : cases) {
@@ -891,6 +896,114 @@ TEST_F(GuiFrames, CharactersTypedRightAfterAClickOnAFieldReachIt)
     gui.AddInputCharacter('d');
     Frame(ui);
     EXPECT_STREQ(text, "abcd");
+}
+
+// What a user types into a focused one-line text field between two frames (a
+// slow frame, a quick hand), fed as the window procedure feeds it: a key's
+// press, the character it types, its release. The field shows what the user
+// typed, in the order typed; typing alone goes in at the next frame.
+TEST_F(GuiFrames, KeysTypedBetweenTwoFramesEditTheFieldInTheOrderTyped)
+{
+    constexpr uint32_t kBack = 0x08, kEnter = 0x0D, kLeft = 0x25, kHome = 0x24, kEnd = 0x23, kDelete = 0x2E;
+    struct ROW {
+        const char* name;
+        const char* before;       // the field's text, the caret at its end
+        std::vector<uint32_t> typed; // a character (below 0x100, as its key) or a key | kKey
+        const char* after;
+    };
+    constexpr uint32_t kKey = 0x10000;
+    const ROW rows[] = {
+        {"a, b, Backspace, c", "", {'a', 'b', kBack | kKey, 'c'}, "ac"},
+        {"two Lefts then x", "abc", {kLeft | kKey, kLeft | kKey, 'x'}, "axbc"},
+        {"a, b, two Backspaces, c, d", "", {'a', 'b', kBack | kKey, kBack | kKey, 'c', 'd'}, "cd"},
+        {"Backspace then c", "ab", {kBack | kKey, 'c'}, "ac"},
+        {"Home then Delete", "abc", {kHome | kKey, kDelete | kKey}, "bc"},
+        // Enter ends the editing of a one-line field: what is typed after it
+        // has no field to go to.
+        {"a, Enter, b", "", {'a', kEnter | kKey, 'b'}, "a"},
+    };
+    static char text[32];
+    static bool focus = false;
+    auto ui = [] {
+        ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
+        ImGui::SetNextWindowSize(ImVec2(200, 100), ImGuiCond_Always);
+        ImGui::Begin("Field", nullptr, ImGuiWindowFlags_NoSavedSettings);
+        if (focus)
+            ImGui::SetKeyboardFocusHere();
+        focus = false;
+        ImGui::InputText("##t", text, sizeof(text));
+        ImGui::End();
+    };
+    uint32_t keys[8] = {};
+    held = keys;
+    auto type = [&](uint32_t item) {
+        // Letters' keys are their capitals' codes, as the window procedure gives them.
+        const uint32_t vk = (item & kKey) ? item & 0xFF : static_cast<uint32_t>(std::toupper(static_cast<int>(item)));
+        keys[vk >> 5] |= 1u << (vk & 31);
+        gui.SetKeyDown(vk, true);
+        if (!(item & kKey))
+            gui.AddInputCharacter(item);
+        keys[vk >> 5] &= ~(1u << (vk & 31));
+        gui.SetKeyDown(vk, false);
+    };
+    for (const ROW& row : rows) {
+        std::snprintf(text, sizeof(text), "%s", row.before);
+        // Focused afresh: the caret goes to the end of the text.
+        Frame([] {});
+        focus = true;
+        Frame(ui);
+        Frame(ui);
+        ASSERT_TRUE(ImGui::GetCurrentContext()->ActiveId != 0) << row.name << ": the field has no focus";
+        // The caret to the end, out of any selection the focus made.
+        type(kEnd | kKey);
+        for (int i = 0; i < 40 && (i < 1 || gui.InputCatchUpDue()); ++i)
+            Frame(ui);
+        for (const uint32_t item : row.typed)
+            type(item);
+        Frame(ui);
+        for (int i = 0; i < 40 && gui.InputCatchUpDue(); ++i)
+            Frame(ui);
+        EXPECT_FALSE(gui.InputCatchUpDue()) << row.name;
+        EXPECT_STREQ(text, row.after) << row.name;
+    }
+    // Typing alone, quick as it may be, is in the field after the next frame.
+    std::snprintf(text, sizeof(text), "%s", "");
+    Frame([] {});
+    focus = true;
+    Frame(ui);
+    Frame(ui);
+    for (const char c : std::string("hello"))
+        type(static_cast<uint32_t>(c));
+    Frame(ui);
+    EXPECT_STREQ(text, "hello");
+}
+
+// Typing held for later frames past the room kept for it (no frame for a
+// long while): none of it is lost, every character reaches a frame once.
+TEST_F(GuiFrames, TypingHeldPastItsRoomIsNotLost)
+{
+    uint32_t keys[8] = {};
+    held = keys;
+    constexpr int kTyped = GUI::kTypedHeldMost / 2;
+    auto tap = [&](uint32_t vk, uint32_t character) {
+        gui.SetKeyDown(vk, true);
+        if (character)
+            gui.AddInputCharacter(character);
+        gui.SetKeyDown(vk, false);
+    };
+    tap('A', 'a');
+    tap(0x08, 0); // Backspace: what follows waits for the frame after it
+    for (int i = 0; i < kTyped; ++i)
+        tap('B', 'b');
+    int characters = 0, frames = 0;
+    for (; frames < 2 * GUI::kTypedHeldMost && (frames < 1 || gui.InputCatchUpDue()); ++frames) {
+        ASSERT_TRUE(gui.NewFrame(input, 320, 200, held));
+        characters += Io().InputQueueCharacters.Size;
+        gui.EndFrame();
+    }
+    EXPECT_FALSE(gui.InputCatchUpDue()) << "still typing after " << frames << " frames";
+    EXPECT_EQ(characters, 1 + kTyped);
+    EXPECT_GT(gui.typedForcedIn, 0u) << "the room was never full: the case shows nothing";
 }
 
 // An active text field asks for no frame but those of its caret's blinks:

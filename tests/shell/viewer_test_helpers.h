@@ -234,6 +234,25 @@ struct VIEWER_RUN {
         return false;
     }
 
+    // Injects events while the viewer's thread is held, and returns once
+    // they are all in the window's queue: the loop hands them all to the UI
+    // before it builds its next frame (a slow frame, a quick hand).
+    bool InjectBetweenTwoFrames(const std::vector<platform::INPUT_EVENT>& events)
+    {
+        bool queued = false;
+        if (!RunOnViewer([&] {
+                const int before = platform::WindowEventCount(viewer->window);
+                for (const platform::INPUT_EVENT& e : events)
+                    if (!Inject(e))
+                        return;
+                queued = WaitFor(
+                    [&] { return platform::WindowEventCount(viewer->window) >= before + static_cast<int>(events.size()); },
+                    10000);
+            }))
+            return false;
+        return queued;
+    }
+
     bool Focus()
     {
         platform::INPUT_EVENT e;

@@ -2,10 +2,14 @@
 // through the backend in the paints, the UI has the mouse before the
 // interfaces while the pointer is over a panel, a panel whose content stands
 // still causes no paint, and clicks that reach the window between two frames
-// each press their button.
+// each press their button, and keys typed into a text field between two
+// frames edit it in the order typed.
 #include "viewer_test_helpers.h"
 
+#include <cctype>
 #include <chrono>
+#include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -155,17 +159,7 @@ TEST(ViewerUi, ClicksBetweenTwoFramesEachPressTheirButton)
         hand.push_back(Move(60, 95));
         hand.push_back(LeftButtonEvent(true, 60, 95));
         hand.push_back(LeftButtonEvent(false, 60, 95));
-        bool queued = false;
-        ASSERT_TRUE(run.RunOnViewer([&] {
-            const int before = platform::WindowEventCount(v.window);
-            for (const platform::INPUT_EVENT& e : hand)
-                if (!run.Inject(e))
-                    return;
-            queued = WaitFor(
-                [&] { return platform::WindowEventCount(v.window) >= before + static_cast<int>(hand.size()); },
-                10000);
-        })) << row.name;
-        ASSERT_TRUE(queued) << row.name << ": the events never reached the window's queue";
+        ASSERT_TRUE(run.InjectBetweenTwoFrames(hand)) << row.name << ": the events never reached the window's queue";
         EXPECT_TRUE(WaitFor([&] { return v.a.load() > a && v.b.load() > b; }, 30000)) << row.name;
         // Every change drawn, so that a press counted twice shows however
         // late its frame comes.
@@ -173,6 +167,110 @@ TEST(ViewerUi, ClicksBetweenTwoFramesEachPressTheirButton)
         EXPECT_EQ(v.a.load() - a, 1) << row.name;
         EXPECT_EQ(v.b.load() - b, 1) << row.name;
     }
+    EXPECT_EQ(v.Close(0, 1), WAIT_OBJECT_0);
+}
+
+// A viewer whose UI is one text field, focused or left out on request; it
+// keeps every text the field showed at a frame's end, in order.
+class TEXT_FIELD_VIEWER : public TEST_VIEWER {
+public:
+    char text[32] = {};
+    bool focus = false;
+    bool left = false; // a frame without the field ends its editing
+    std::vector<std::string> shown;
+    void DrawUI() override
+    {
+        TEST_VIEWER::DrawUI();
+        ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
+        ImGui::SetNextWindowSize(ImVec2(200, 100), ImGuiCond_Always);
+        ImGui::Begin("Name", nullptr, ImGuiWindowFlags_NoSavedSettings);
+        if (focus)
+            ImGui::SetKeyboardFocusHere();
+        focus = false;
+        if (!left)
+            ImGui::InputText("##name", text, sizeof(text));
+        ImGui::End();
+        if (shown.empty() || shown.back() != text)
+            shown.emplace_back(text);
+    }
+};
+
+platform::INPUT_EVENT TextEvent(char c)
+{
+    platform::INPUT_EVENT e;
+    e.kind = platform::INPUT_TEXT;
+    e.text[0] = c;
+    return e;
+}
+
+// Keys typed into a focused one-line field while the window's thread is
+// busy (a slow frame, a quick hand): they all reach the window's queue
+// before its next frame, and the field shows what was typed, in its order.
+TEST(ViewerUi, KeysTypedBetweenTwoFramesEditTheFieldInTheOrderTyped)
+{
+    REQUIRE_VIDEO();
+    TEXT_FIELD_VIEWER v;
+    VIEWER_RUN run;
+    ASSERT_TRUE(run.Start(&v));
+    ASSERT_TRUE(run.Focus());
+    ASSERT_TRUE(run.SettleFrames());
+    constexpr uint32_t kKey = 0x10000, kBack = 0x08 | kKey, kEnter = 0x0D | kKey, kLeft = 0x25 | kKey,
+                       kEnd = 0x23 | kKey;
+    // A character's key, the character, the key's release; a key's press and release.
+    auto hand = [](const std::vector<uint32_t>& typed) {
+        std::vector<platform::INPUT_EVENT> events;
+        for (const uint32_t item : typed) {
+            const uint32_t vk = (item & kKey) ? item & 0xFF : static_cast<uint32_t>(std::toupper(static_cast<int>(item)));
+            events.push_back(KeyEvent(true, vk, 0));
+            if (!(item & kKey))
+                events.push_back(TextEvent(static_cast<char>(item)));
+            events.push_back(KeyEvent(false, vk, 0));
+        }
+        return events;
+    };
+    // Injected while the window's thread is held: all of it is in the
+    // window's queue before the thread builds its next frame.
+    // The field's text set while no one edits it (the field keeps its own
+    // copy while it is edited), then the field focused.
+    auto restart = [&](const char* before) {
+        return run.RunOnViewer([&] { v.left = true; }) && run.SettleFrames() && run.RunOnViewer([&] {
+                   std::snprintf(v.text, sizeof(v.text), "%s", before);
+                   v.left = false;
+                   v.focus = true;
+               }) &&
+               run.SettleFrames();
+    };
+    auto typeBetweenTwoFrames = [&](const std::vector<uint32_t>& typed) {
+        return run.InjectBetweenTwoFrames(hand(typed)) && run.SettleFrames();
+    };
+    struct ROW {
+        const char* name;
+        const char* before; // the field's text, the caret at its end
+        std::vector<uint32_t> typed;
+        const char* after;
+    };
+    const ROW rows[] = {
+        {"a, b, Backspace, c", "", {'a', 'b', kBack, 'c'}, "ac"},
+        {"two Lefts then x", "abc", {kLeft, kLeft, 'x'}, "axbc"},
+        {"a, b, two Backspaces, c, d", "", {'a', 'b', kBack, kBack, 'c', 'd'}, "cd"},
+        // Enter ends the editing of a one-line field: b has no field to go to.
+        {"a, Enter, b", "", {'a', kEnter, 'b'}, "a"},
+    };
+    for (const ROW& row : rows) {
+        ASSERT_TRUE(restart(row.before)) << row.name;
+        ASSERT_TRUE(typeBetweenTwoFrames({kEnd})) << row.name << ": the caret to the end";
+        ASSERT_TRUE(typeBetweenTwoFrames(row.typed)) << row.name;
+        std::string text;
+        ASSERT_TRUE(run.RunOnViewer([&] { text = v.text; })) << row.name;
+        EXPECT_EQ(text, row.after) << row.name;
+    }
+    // Typing alone goes in whole at the next frame, not a part at a time.
+    ASSERT_TRUE(restart(""));
+    ASSERT_TRUE(run.RunOnViewer([&] { v.shown.clear(); }));
+    ASSERT_TRUE(typeBetweenTwoFrames({'h', 'e', 'l', 'l', 'o'}));
+    std::vector<std::string> shown;
+    ASSERT_TRUE(run.RunOnViewer([&] { shown = v.shown; }));
+    EXPECT_EQ(shown, (std::vector<std::string>{"hello"}));
     EXPECT_EQ(v.Close(0, 1), WAIT_OBJECT_0);
 }
 

@@ -408,6 +408,7 @@ void GUI::Shutdown()
         // Another thread keeps the library's current context for longer than
         // a frame: leaking this context is safer than switching under it.
         TakePendingCharacters(context);
+        typedHeldCount = 0;
         context = nullptr;
         initialised = 0;
         frameEnded = 0;
@@ -429,6 +430,7 @@ void GUI::Shutdown()
     // The library's shut-down, then the destruction; the current context
     // goes back to the one before unless it was this one.
     TakePendingCharacters(context);
+    typedHeldCount = 0;
     ImGui::DestroyContext(context);
     ImGui::SetCurrentContext(previous == context ? nullptr : previous);
     delete data;
@@ -705,6 +707,8 @@ uint32_t GUI::EndFrame()
     }
     frameEnded = 1;
     inFrame = 0;
+    // The frame's characters are gone with it: held typing joins the next frame's now.
+    ReleaseHeldTyping();
     UnlockContexts();
     return hash;
 }
@@ -902,7 +906,120 @@ void GUI::SetKeyDown(uint32_t virtualKey, bool down)
 {
     if (!context || virtualKey >= 256)
         return;
+    const TYPED typed = {virtualKey, down ? TYPED_KEY_DOWN : TYPED_KEY_UP, down && KeyEditsText(virtualKey)};
+    if (KeyChangesHeld() || (down && PressWaitsForNextFrame(virtualKey)) || (typed.editing && CharactersHeld(false))) {
+        HoldTyped(typed);
+        return;
+    }
+    ApplyKey(virtualKey, down);
+}
+
+bool GUI::KeyEditsText(uint32_t virtualKey) const
+{
+    const ImGuiIO& io = context->IO;
+    // The keys the library reads by its key map, but Space, which a text
+    // field takes as a character; the letters only as Ctrl's shortcuts.
+    for (int key = 0; key < ImGuiKey_COUNT; ++key)
+        if (io.KeyMap[key] == static_cast<int>(virtualKey) && key != ImGuiKey_Space)
+            return virtualKey < 'A' || virtualKey > 'Z' || io.KeyCtrl;
+    return false;
+}
+
+bool GUI::PressWaitsForNextFrame(uint32_t virtualKey) const
+{
     const uint32_t word = virtualKey >> 5, bit = 1u << (virtualKey & 31);
+    // Pressed before and no frame has shown it up yet: the two presses would be one.
+    if ((keysReleaseDeferred[word] | keysReleaseNextFrame[word]) & bit)
+        return true;
+    if (context->IO.KeysDown[virtualKey])
+        return false; // still held: the system's repeat
+    return KeyEditsText(virtualKey) && (nextFrameCharacters || nextFrameEditingKey);
+}
+
+bool GUI::KeyChangesHeld() const
+{
+    for (int32_t i = 0; i < typedHeldCount; ++i)
+        if (typedHeld[i].kind != TYPED_CHARACTER)
+            return true;
+    return false;
+}
+
+bool GUI::CharactersHeld(bool orEditingKeys) const
+{
+    for (int32_t i = 0; i < typedHeldCount; ++i)
+        if (typedHeld[i].kind == TYPED_CHARACTER || (orEditingKeys && typedHeld[i].editing))
+            return true;
+    return false;
+}
+
+void GUI::HoldTyped(const TYPED& typed)
+{
+    if (typedHeldCount == kTypedHeldMost) {
+        // Hundreds of keys and no frame: the oldest goes in now, out of its
+        // order, rather than be lost.
+        const TYPED oldest = typedHeld[0];
+        for (int32_t i = 1; i < typedHeldCount; ++i)
+            typedHeld[i - 1] = typedHeld[i];
+        --typedHeldCount;
+        if (typedForcedIn++ == 0)
+            LogPrintf("GUI: typing came faster than the frames could show it in order\n");
+        if (oldest.kind == TYPED_CHARACTER) {
+            nextFrameCharacters = 1;
+            QueueCharacter(oldest.code);
+        } else {
+            ApplyKey(oldest.code, oldest.kind == TYPED_KEY_DOWN);
+        }
+    }
+    typedHeld[typedHeldCount++] = typed;
+}
+
+void GUI::ReleaseHeldTyping()
+{
+    ImGuiIO& io = context->IO;
+    nextFrameCharacters = 0;
+    nextFrameEditingKey = 0;
+    // The characters a frame could not show come before anything typed after them.
+    for (const uint32_t character : charactersAgain) {
+        io.AddInputCharacter(character);
+        nextFrameCharacters = 1;
+    }
+    charactersAgain.clear();
+    // Keys keep their order among keys, characters among characters; a
+    // character and an editing key keep theirs with each other.
+    bool keysWait = false, charactersWait = false;
+    int32_t kept = 0;
+    const int32_t held = typedHeldCount;
+    for (int32_t i = 0; i < held; ++i) {
+        const TYPED typed = typedHeld[i];
+        bool waits;
+        if (typed.kind == TYPED_CHARACTER) {
+            waits = charactersWait || nextFrameEditingKey;
+            charactersWait = charactersWait || waits;
+            if (!waits) {
+                io.AddInputCharacter(typed.code);
+                nextFrameCharacters = 1;
+            }
+        } else {
+            waits = keysWait || (typed.editing && charactersWait) ||
+                    (typed.kind == TYPED_KEY_DOWN && PressWaitsForNextFrame(typed.code));
+            keysWait = keysWait || waits;
+            charactersWait = charactersWait || (waits && typed.editing);
+            if (!waits)
+                ApplyKey(typed.code, typed.kind == TYPED_KEY_DOWN);
+        }
+        if (waits)
+            typedHeld[kept++] = typed;
+    }
+    typedHeldCount = kept;
+    if (held > 0)
+        inputCatchUp = 1;
+}
+
+void GUI::ApplyKey(uint32_t virtualKey, bool down)
+{
+    const uint32_t word = virtualKey >> 5, bit = 1u << (virtualKey & 31);
+    if (down && !context->IO.KeysDown[virtualKey] && KeyEditsText(virtualKey))
+        nextFrameEditingKey = 1;
     if (down) {
         context->IO.KeysDown[virtualKey] = true;
         keysPressedSinceFrame[word] |= bit;
@@ -1019,6 +1136,16 @@ void GUI::AddInputCharacter(uint32_t character)
 {
     if (!context || character == 0 || Windows1252ByteOf(character) < 0)
         return;
+    if (nextFrameEditingKey || CharactersHeld(true)) {
+        HoldTyped({character, TYPED_CHARACTER, false});
+        return;
+    }
+    nextFrameCharacters = 1;
+    QueueCharacter(character);
+}
+
+void GUI::QueueCharacter(uint32_t character)
+{
     if (KeepPendingCharacter(context, character, false))
         return; // behind characters that wait for the lock
     CONTEXT_LOCK lock; // the queue allocates through the library's allocator

@@ -149,6 +149,39 @@ struct GUI {
     // button change this frame showed either: it is shown again.
     void NoteWindowsNotDrawn(bool wholeFrame);
     std::vector<uint32_t> charactersAgain; // typed characters a skipped frame hands to the next
+    // Typing a frame cannot show in the order it came, held for the frames
+    // after it, oldest first. A frame hands its text fields all of its
+    // characters before any of its keys, acts on one editing key, and sees a
+    // key pressed twice as one press: a character after an editing key, an
+    // editing key after a character or after another editing key, and a key
+    // pressed again before a frame showed it up, wait for the next frame with
+    // what typed after them depends on their order (a key pressed again
+    // holds the keys after it, not the characters). Plain typing still goes
+    // in one frame.
+    struct TYPED {
+        uint32_t code;   // a virtual key, or a character
+        int32_t kind;    // TYPED_KEY_DOWN, TYPED_KEY_UP, TYPED_CHARACTER
+        bool editing;    // the press of an editing key (KeyEditsText when it came)
+    };
+    enum { TYPED_KEY_DOWN, TYPED_KEY_UP, TYPED_CHARACTER };
+    static constexpr int32_t kTypedHeldMost = 1024;
+    TYPED typedHeld[kTypedHeldMost] = {};
+    int32_t typedHeldCount = 0;
+    int32_t nextFrameCharacters = 0;        // the next frame shows typed characters
+    int32_t nextFrameEditingKey = 0;        // the next frame shows an editing key's press
+    uint64_t typedForcedIn = 0;             // held typing let in out of order for want of room
+    // The press of virtualKey acts on a text field's text or caret (Ctrl
+    // held for the letters' shortcuts).
+    bool KeyEditsText(uint32_t virtualKey) const;
+    // The press of virtualKey cannot go in the next frame behind what it already shows.
+    bool PressWaitsForNextFrame(uint32_t virtualKey) const;
+    void ApplyKey(uint32_t virtualKey, bool down);
+    void HoldTyped(const TYPED& typed);
+    bool KeyChangesHeld() const;
+    // A held character (or editing key's press: what a character must not overtake).
+    bool CharactersHeld(bool orEditingKeys) const;
+    // At a frame's end: the held typing that now can go in the next frame does.
+    void ReleaseHeldTyping();
     // The frame being built shows new input (a button going down or up, a key
     // pressed, a character typed): a panel that would skip it (a busy lock)
     // waits longer rather than lose that input.
@@ -236,6 +269,8 @@ struct GUI {
     // A typed character (code point). Characters that Windows-1252 cannot
     // hold are dropped: typed text goes back into the program's text.
     void AddInputCharacter(uint32_t character);
+    // Into the next frame's characters (or those waiting for the lock).
+    void QueueCharacter(uint32_t character);
     // The library's capture flags of the last frame. The keyboard's follows
     // the library's rule on what the frame's end left, not on what it began
     // with: a widget that let go of the input during the frame (a button
