@@ -82,13 +82,8 @@ void TakeUpPreviousSubject(RECOGNIZER* r, READING* reading, const CANDIDATE& bes
     if (reading->linkingWord && held && held == r->previous.pattern.relation.S && held != r->speaker &&
         held != r->listener)
         return;
-    CONCEPT* antecedent = IsImpersonal(r->memory, *reading) ? nullptr : AgreeingPreviousSubject(r, pronoun);
-    if (antecedent) {
+    if (CONCEPT* antecedent = IsImpersonal(r->memory, *reading) ? nullptr : AgreeingPreviousSubject(r, pronoun))
         reading->pattern.SetSlot(0, antecedent);
-        return;
-    }
-    if (INTERFACEABLE* own = OwnEnd(reading->pattern.Slot(1), 0))
-        reading->pattern.SetSlot(0, own);
 }
 
 } // namespace TAL
