@@ -30,6 +30,7 @@
 #include "language/understanding/sentence_models.h"
 #include "language/understanding/slot_words.h"
 #include "language/understanding/taken_up_places.h"
+#include "language/understanding/taken_up_subjects.h"
 #include "language/understanding/there_is.h"
 #include "language/understanding/tokenizer.h"
 #include "language/understanding/verbal_groups.h"
@@ -1184,6 +1185,7 @@ bool RECOGNIZER::Step()
         current.subjectFlags = SubjectFlags(this, best.slotWords[0]);
         current.subjectWord = best.slotWords[0] >= 0 ? words.words[best.slotWords[0]] : nullptr;
         TakeUpJoinedClauseSubject(this, &current, best);
+        TakeUpPreviousSubject(this, &current, best);
         GiveSubjectAsReflexiveObject(this, &current, best);
         AskGoalOrWay(this, &current, best);
         AskCountOfEnd(this, &current, best);

@@ -163,9 +163,8 @@ bool PreVerbPronounAfterSubject(const CANDIDATE* c, int32_t w, const ASSOCIATION
            (before && before->Type.Shares(bNoun.Or(bPropername)) && !before->Type.Shares(bPrep));
 }
 
-// The pronoun's gender is one the words meaning the concept have: le
-// never stands for Marie. A concept no word means, or a pronoun of both
-// genders (l', les), agrees.
+} // namespace
+
 bool GenderAgrees(const ASSOCIATION* pronoun, CONCEPT* k)
 {
     const WORD_FLAGS_t gender = pronoun->Type.And(GENDER_MASK);
@@ -187,6 +186,8 @@ bool GenderAgrees(const ASSOCIATION* pronoun, CONCEPT* k)
     }
     return !worded;
 }
+
+namespace {
 
 // The referent of an object pronoun before the verb: what the previous
 // reading was about (its target, else its subject), when it fits the slot

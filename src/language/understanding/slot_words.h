@@ -39,6 +39,10 @@ int32_t RecordSlot(CANDIDATE* candidate, int32_t slot, int32_t position, float s
 // Pronoun lists, by the form's text.
 bool IsSubjectPronoun(const ASSOCIATION* form);
 bool IsPossibleSubjectPronoun(const ASSOCIATION* form);
+// The pronoun's gender is one the words meaning the concept have: le
+// never stands for Marie. A concept no word means, or a pronoun of both
+// genders (l', les), agrees.
+bool GenderAgrees(const ASSOCIATION* pronoun, CONCEPT* k);
 // The pronoun en, which takes up a thing said before.
 bool IsThingPronoun(const ASSOCIATION* form);
 // The word is a question word that asks the relation's goal (pourquoi) or
