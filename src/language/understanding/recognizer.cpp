@@ -9,6 +9,7 @@
 // [SECTION] Step
 #include "language/understanding/recognizer.h"
 
+#include "language/understanding/being_at.h"
 #include "language/understanding/belonging_to.h"
 #include "core/crc32.h"
 #include "core/log.h"
@@ -1045,6 +1046,7 @@ bool RECOGNIZER::Step()
                             (CoordinatedSlots(this, best) & ~deniedOneByOne) |
                                 StandInForNegativePronouns(this, &current, best));
         NotePossessors(this, best, &current);
+        ReadBeingAt(this, best, &current);
         ReadBelongingTo(this, best, &current);
         GiveSubjectAsReflexiveObject(this, &current, best);
         AskGoalOrWay(this, &current, best);
