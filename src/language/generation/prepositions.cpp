@@ -211,9 +211,12 @@ void GENERATED_SENTENCE::AddRoleMarker(GENERATED_WORD_GROUP* group, RELATION* re
             if (verbMarker != action)
                 return false;
             // A clause of the subject's own ("je veux manger"), a kind of
-            // action among them, takes no conjugated-verb marker.
-            if (said && subject && (EndConcept(said, 0) == subject || IsActionKindDefinition(node)) &&
-                conjugated && CONCEPT::IsA(w, conjugated))
+            // action among them, takes no conjugated-verb marker; nor does
+            // an action that is no relation, said by its infinitive alone
+            // ("ne veut pas acheter"), whose doer is the subject's.
+            const bool ownClause =
+                said ? subject && (EndConcept(said, 0) == subject || IsActionKindDefinition(node)) : action;
+            if (ownClause && conjugated && CONCEPT::IsA(w, conjugated))
                 return false;
             if (!RoleAcceptsConcept(w, node, role))
                 return false;

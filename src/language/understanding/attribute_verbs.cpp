@@ -55,6 +55,20 @@ constexpr WORD_FLAGS_t kWordClasses = bNoun.Or(bVerb)
                                           .Or(bPropername)
                                           .Or(bInterjection);
 
+// The form is one of the indefinite articles' words (un, une, des).
+bool IsIndefiniteArticle(MEMORY* memory, const ASSOCIATION* form)
+{
+    CONCEPT* indefinite = form ? memory->FindConceptByName("undefinedArticle") : nullptr;
+    if (!indefinite)
+        return false;
+    RITER words(indefinite, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+    while (CONCEPT* word = CONCEPT::NextChildConcept(indefinite, &words))
+        if (ASSOCIATION* article = ASSOCIATION::GetInterface(word))
+            if (article == form || form->aSources.IndexOf(article) >= 0)
+                return true;
+    return false;
+}
+
 bool IsNegationNe(const WORD_ANALYSIS_t& word)
 {
     return std::strcmp(word.szText, "ne") == 0 || std::strcmp(word.szText, "n") == 0;
@@ -71,13 +85,18 @@ bool ObjectPronounBefore(const FRAME_ARRAY<WORD_ANALYSIS_t>& analysed, int32_t i
 
 // What follows word i, adverbs passed ("pas", "tr\xE8s"), is an attribute:
 // an adjective or a participle, a preposition, a noun without a
-// determiner, or the clause's end.
-bool AttributeFollows(const FRAME_ARRAY<WORD_ANALYSIS_t>& analysed, int32_t i)
+// determiner or after an indefinite article (one of a kind: "je suis un
+// m\xE9" "decin" as "je suis m\xE9" "decin"), or the clause's end. A definite
+// article names the one followed ("je suis le chien").
+bool AttributeFollows(MEMORY* memory, const FRAME_ARRAY<WORD_ANALYSIS_t>& analysed, int32_t i)
 {
     const WORD_FLAGS_t persons = analysed[i].Type.And(PERSON_MASK);
     for (int32_t j = i + 1; j < analysed.Count(); ++j) {
         const WORD_FLAGS_t type = analysed[j].Type;
         if (!type.Shares(kWordClasses))
+            return true;
+        if (type.Shares(bArticle) && !type.Shares(bPropername.Or(bPronoun).Or(bConjunction)) &&
+            IsIndefiniteArticle(memory, analysed[j].pForm))
             return true;
         if (type.Shares(bArticle.Or(bPropername).Or(bPronoun).Or(bConjunction)))
             return false;
@@ -108,7 +127,7 @@ int32_t ReadAttributeVerbsBeforeAttributes(MEMORY* memory, FRAME_ARRAY<WORD_ANAL
     for (int32_t i = 0; i < analysed->Count(); ++i) {
         WORD_ANALYSIS_t& word = (*analysed)[i];
         if (!word.pForm || !word.Type.Shares(bVerb) || !word.Type.Shares(PERSONS) || word.Type.Shares(bPastPart) ||
-            ObjectPronounBefore(*analysed, i) || !AttributeFollows(*analysed, i))
+            ObjectPronounBefore(*analysed, i) || !AttributeFollows(memory, *analysed, i))
             continue;
         if (!verbRead) {
             verb = AttributeVerb(memory);

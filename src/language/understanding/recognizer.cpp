@@ -9,6 +9,7 @@
 // [SECTION] Step
 #include "language/understanding/recognizer.h"
 
+#include "language/understanding/being_at.h"
 #include "language/understanding/belonging_to.h"
 #include "language/understanding/reflexive_pronouns.h"
 #include "core/crc32.h"
@@ -1181,6 +1182,7 @@ bool RECOGNIZER::Step()
                             (CoordinatedSlots(this, best) & ~deniedOneByOne) |
                                 StandInForNegativePronouns(this, &current, best));
         NotePossessors(this, best, &current);
+        ReadBeingAt(this, best, &current);
         ReadBelongingTo(this, best, &current);
         current.subjectFlags = SubjectFlags(this, best.slotWords[0]);
         current.subjectWord = best.slotWords[0] >= 0 ? words.words[best.slotWords[0]] : nullptr;

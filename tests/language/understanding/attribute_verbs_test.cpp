@@ -50,6 +50,16 @@ TEST(AttributeVerbs, TheWordsAfterTheFormChooseTheVerb)
         {"je suis ici", true},
         // A noun without a determiner: the subject's trade.
         {"je suis m\xE9" "decin", true},
+        // An indefinite article: one of a kind, as the trade without one.
+        {"je suis un gar\xE7on", true},
+        {"je suis une fille", true},
+        {"je suis un m\xE9" "decin", true},
+        {"je ne suis pas un m\xE9" "decin", true},
+        // A definite article: the one followed, as French readers take it
+        // first.
+        {"je suis le chien", false},
+        {"je suis la fille", false},
+        {"je ne suis pas les enfants", false},
         // A past participle: the compound tense's auxiliary.
         {"je suis all\xE9 au march\xE9", true},
         // A name with its place, an object pronoun before the form.
