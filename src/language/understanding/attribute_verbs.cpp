@@ -1,6 +1,7 @@
 // The attribute's verb before its attribute (see attribute_verbs.h).
 #include "language/understanding/attribute_verbs.h"
 
+#include "language/understanding/compound_past_auxiliaries.h"
 #include "language/understanding/root_search.h"
 #include "language/understanding/word_flags.h"
 #include "memory/engine/word_meanings.h"
@@ -138,16 +139,8 @@ int32_t ReadAttributeVerbsBeforeAttributes(MEMORY* memory, FRAME_ARRAY<WORD_ANAL
         const WORD_FLAGS_t mask = LEXICON::VerbFormMask(verb, word.szText);
         if (mask.IsEmpty())
             continue;
-        // The verb's infinitive stands for its form, as for an auxiliary
-        // read before its participle.
-        word.pForm = verb;
-        word.pPrefix = verb->pPrefix;
-        word.pRoot = verb->pRoot;
-        word.pSuffix = nullptr;
-        word.szInfix[0] = 0;
-        word.Type = mask.Or(bVerb).Or(verb->Type.And(VERB_GROUPS));
-        if (verb->pRoot)
-            word.Type = word.Type.Or(verb->pRoot->Type.And(ROOT_VERB_FEATURES));
+        // Read as an auxiliary is before its participle.
+        ReadAsFormOf(&word, verb, mask);
         ++replaced;
     }
     return replaced;

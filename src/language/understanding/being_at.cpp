@@ -1,6 +1,7 @@
 // Where the subject is, said with \xEAtre (see being_at.h).
 #include "language/understanding/being_at.h"
 
+#include "language/understanding/belonging_to.h"
 #include "memory/engine/structure/groups.h"
 #include "memory/engine/word_meanings.h"
 #include "memory/model/access_names.h"
@@ -34,22 +35,6 @@ CONCEPT* PositionOf(RECOGNIZER* r, int32_t w)
     return nullptr;
 }
 
-// The words grouped with the verb end with \xE0 ("est \xE0"): the locution
-// of possession took the \xE0 that says the place.
-bool VerbTookTheA(RECOGNIZER* r, int32_t linkWord)
-{
-    if (linkWord < 0 || linkWord >= r->WordCount())
-        return false;
-    DYN_ARRAY<CONCEPT*> members;
-    GROUP_WALK_MARK visits;
-    FlattenGroup(r->words.words[linkWord], nullptr, &members, &visits);
-    const ASSOCIATION* last = nullptr;
-    for (CONCEPT* member : members)
-        if (const ASSOCIATION* form = member ? ASSOCIATION::GetInterface(member) : nullptr)
-            last = form;
-    return last && (std::strcmp(last->szKey, "a") == 0 || std::strcmp(last->szKey, "\xE0") == 0);
-}
-
 // A place that is no one: "\xE0 Paul", "\xE0 moi" say an owner.
 bool IsPlaceOnly(RECOGNIZER* r, CONCEPT* end)
 {
@@ -76,7 +61,7 @@ void ReadBeingAt(RECOGNIZER* r, const CANDIDATE& best, READING* reading)
     const int32_t target = best.slotWords[2];
     // "est \xE0" grouped as the locution of possession, the place right
     // after it; or the place taken as the attribute, its preposition with it.
-    const bool afterA = target >= 0 && target == best.linkWord + 1 && VerbTookTheA(r, best.linkWord);
+    const bool afterA = target >= 0 && target == best.linkWord + 1 && VerbGroupEndsWithA(r, best.linkWord);
     if (link == own || target >= 0) {
         position = afterA ? memory->GetAccessConcept(AX_geoPosAction) : link == own ? nullptr : PositionOf(r, target);
         place = CONCEPT::Cast(reading->pattern.relation.T);

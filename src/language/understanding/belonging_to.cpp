@@ -9,11 +9,6 @@
 
 namespace TAL {
 
-namespace {
-
-// The words grouped with the verb end with \xE0 ("est \xE0", "sont \xE0"),
-// the person said right after it: a place or a thing keeps its article in
-// a group of its own ("est \xE0 la gare").
 bool VerbGroupEndsWithA(RECOGNIZER* r, int32_t linkWord)
 {
     if (linkWord < 0 || linkWord >= r->WordCount())
@@ -27,8 +22,6 @@ bool VerbGroupEndsWithA(RECOGNIZER* r, int32_t linkWord)
             last = form;
     return last && (std::strcmp(last->szKey, "a") == 0 || std::strcmp(last->szKey, "\xE0") == 0);
 }
-
-} // namespace
 
 void ReadBelongingTo(RECOGNIZER* r, const CANDIDATE& best, READING* reading)
 {

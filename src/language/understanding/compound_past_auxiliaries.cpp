@@ -59,6 +59,18 @@ bool ParticipleFollows(const FRAME_ARRAY<WORD_ANALYSIS_t>& analysed, int32_t i)
 
 } // namespace
 
+void ReadAsFormOf(WORD_ANALYSIS_t* word, ASSOCIATION* verb, const WORD_FLAGS_t& mask)
+{
+    word->pForm = verb;
+    word->pPrefix = verb->pPrefix;
+    word->pRoot = verb->pRoot;
+    word->pSuffix = nullptr;
+    word->szInfix[0] = 0;
+    word->Type = mask.Or(bVerb).Or(verb->Type.And(VERB_GROUPS));
+    if (verb->pRoot)
+        word->Type = word->Type.Or(verb->pRoot->Type.And(ROOT_VERB_FEATURES));
+}
+
 int32_t ReadAuxiliariesBeforeParticiples(MEMORY* memory, FRAME_ARRAY<WORD_ANALYSIS_t>* analysed)
 {
     if (!memory || !analysed)
@@ -81,16 +93,7 @@ int32_t ReadAuxiliariesBeforeParticiples(MEMORY* memory, FRAME_ARRAY<WORD_ANALYS
             const WORD_FLAGS_t mask = LEXICON::VerbFormMask(verb, word.szText);
             if (mask.IsEmpty())
                 continue;
-            // The auxiliary's infinitive stands for its form, as for a verb
-            // whose form the analysis may not make.
-            word.pForm = verb;
-            word.pPrefix = verb->pPrefix;
-            word.pRoot = verb->pRoot;
-            word.pSuffix = nullptr;
-            word.szInfix[0] = 0;
-            word.Type = mask.Or(bVerb).Or(verb->Type.And(VERB_GROUPS));
-            if (verb->pRoot)
-                word.Type = word.Type.Or(verb->pRoot->Type.And(ROOT_VERB_FEATURES));
+            ReadAsFormOf(&word, verb, mask);
             ++replaced;
             break;
         }

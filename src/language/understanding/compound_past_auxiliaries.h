@@ -23,6 +23,11 @@ constexpr int32_t kAuxiliaryWordsBetweenMax = 2;
 // number of words replaced.
 int32_t ReadAuxiliariesBeforeParticiples(MEMORY* memory, FRAME_ARRAY<WORD_ANALYSIS_t>* analysed);
 
+// Makes the word read as the verb's form that mask gives: the verb's
+// infinitive stands for the form (a form the analysis gave another verb,
+// or none), with the form's tense and persons.
+void ReadAsFormOf(WORD_ANALYSIS_t* word, ASSOCIATION* verb, const WORD_FLAGS_t& mask);
+
 // The form is one of a compound tense's auxiliaries (\xEAtre, avoir), or
 // stands for one.
 bool IsCompoundAuxiliary(MEMORY* memory, const ASSOCIATION* form);
