@@ -274,10 +274,10 @@ void MEMORY_DEBUGGER::OnInit()
     MEMORY_WINDOW::OnInit();
     if (ImGuiContext* ui = GetViewerUiContext(this)) {
         ComputeTheme(ui);
-        ImGuiContext* saved = ImGui::GetCurrentContext();
-        ImGui::SetCurrentContext(ui);
-        ImGui::GetStyle().WindowBorderSize = 1.0f;
-        ImGui::SetCurrentContext(saved);
+        // Set on the context itself, never through the library's current
+        // context: that is one for the whole process, and another viewer's
+        // thread may switch it or end its own in between.
+        ui->Style.WindowBorderSize = 1.0f;
     }
     // The memory shows at once, without waiting for the window's first
     // exposure or input (a window under others may get neither).

@@ -11,6 +11,7 @@
 #include "shell/ui/ui_theme.h"
 
 #include "imgui.h"
+#include "imgui_internal.h"
 
 float g_InterfaceableDefaultContrast = 0.0f;
 
@@ -113,11 +114,9 @@ uint32_t GetThemeEntry(ImGuiContext* ctx, int32_t slot)
     const int32_t col = ThemeSlotToLibraryColor(slot);
     if (col < 0)
         return 0;
-    ImGuiContext* previous = ImGui::GetCurrentContext();
-    ImGui::SetCurrentContext(ctx);
-    const uint32_t colour = ImGui::ColorConvertFloat4ToU32(ImGui::GetStyle().Colors[col]);
-    ImGui::SetCurrentContext(previous);
-    return colour;
+    // Read from the context itself: the library's current context is one
+    // for the whole process, and another window's thread may switch it.
+    return ImGui::ColorConvertFloat4ToU32(ctx->Style.Colors[col]);
 }
 
 void SetThemeEntry(ImGuiContext* ctx, int32_t slot, uint32_t colour)
@@ -137,10 +136,7 @@ void SetThemeEntry(ImGuiContext* ctx, int32_t slot, uint32_t colour)
     const int32_t col = ThemeSlotToLibraryColor(slot);
     if (col < 0)
         return;
-    ImGuiContext* previous = ImGui::GetCurrentContext();
-    ImGui::SetCurrentContext(ctx);
-    ImGui::GetStyle().Colors[col] = ImGui::ColorConvertU32ToFloat4(colour);
-    ImGui::SetCurrentContext(previous);
+    ctx->Style.Colors[col] = ImGui::ColorConvertU32ToFloat4(colour);
 }
 
 void MEMORY_WINDOW::ComputeTheme(ImGuiContext* ctx)

@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cfloat>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -177,3 +179,36 @@ TEST_F(MEMORY_WINDOW_THEME_TEST, TheContrastSliderAloneRecomputesNothing)
 }
 
 } // namespace
+
+// Each viewer window has its UI context on a thread of its own, and the
+// library's current context is one for the whole process: a window ending
+// its context sets it to none. The theme of one context is read and written
+// while another thread does that, and each entry reads back what was set.
+TEST_F(MEMORY_WINDOW_THEME_TEST, TheThemeOfOneContextIgnoresTheCurrentContextOfOtherThreads)
+{
+    // The slots that hold a colour, found before the other thread runs; the
+    // others read 0.
+    bool holds[THEME_SLOT_COUNT];
+    for (int32_t slot = 0; slot < THEME_SLOT_COUNT; ++slot) {
+        SetThemeEntry(ctx, slot, 0xFF123456u);
+        holds[slot] = GetThemeEntry(ctx, slot) == 0xFF123456u;
+    }
+    std::atomic<bool> stop{false};
+    std::thread other([&] {
+        while (!stop.load())
+            ImGui::SetCurrentContext(nullptr);
+    });
+    constexpr int32_t kRounds = 4000;
+    int32_t wrong = 0;
+    for (int32_t round = 0; round < kRounds && wrong == 0; ++round)
+        for (int32_t slot = 0; slot < THEME_SLOT_COUNT; ++slot) {
+            const uint32_t colour = 0xFF000000u | static_cast<uint32_t>(round * THEME_SLOT_COUNT + slot);
+            SetThemeEntry(ctx, slot, colour);
+            const uint32_t read = GetThemeEntry(ctx, slot);
+            if (read != (holds[slot] ? colour : 0u))
+                ++wrong;
+        }
+    stop.store(true);
+    other.join();
+    EXPECT_EQ(wrong, 0);
+}
