@@ -322,15 +322,16 @@ void Flatten(CONCEPT* group, CONCEPT* cls, DYN_ARRAY<CONCEPT*>* out, GROUP_WALK_
     RITER it(group, &RITER_FILTERS[0], &RITER_FILTERS[1]);
     for (;;) {
         RELATION_PAIR found;
-        NextGroupElement(group, &found, cls, &it, 1);
+        // The walk goes into no inner group, and an element it meets through
+        // anything but a membership of this group's own (an ancestor's) starts
+        // no chain here: an inner group's members are listed by its own
+        // flattening below. Walking into them, and asking each one's link in
+        // this group, read every record of their words (of a word class,
+        // thousands) for memberships they do not have.
+        NextGroupElement(group, &found, cls, &it, 0);
         CONCEPT* element = found.element;
         if (!element)
             break;
-        // An element the walk reached through an inner group, not through a
-        // membership of this group's own, starts no chain here: the inner
-        // group's flattening lists it. Asking its link in this group would
-        // search every record of the element (of a word class, thousands) for
-        // a membership it does not have.
         if (!HeldByGroup(found, it.GetCurrentView(), group))
             continue;
         CONCEPT* link = GetGroupLink(element, group);
