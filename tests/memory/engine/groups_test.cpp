@@ -475,12 +475,22 @@ TEST(Groups, FlatteningListsTheLeavesOfNestedGroupsInChainOrder)
     AddGroupElement(text, first, s.word, nullptr, 0);
     AddGroupElement(text, second, s.word, nullptr, 0);
     CONCEPT* empty = s.Group("empty");
+    // A phrase and a word side by side: the phrase's words come from the
+    // phrase, the word from the group itself.
+    CONCEPT* mixed = s.Group("mixed");
+    CONCEPT* third = s.Phrase("third");
+    AddGroupElement(third, s.Word("w5"), s.word, nullptr, 0);
+    AddGroupElement(third, s.Word("w6"), s.word, nullptr, 0);
+    AddGroupElement(mixed, third, s.word, nullptr, 0);
+    AddGroupElement(mixed, s.Word("w7"), s.word, nullptr, 0);
     struct {
         CONCEPT* group;
         bool marked;
         NAMES expected;
     } cases[] = {
         {text, true, {"w1", "w2", "w3", "w4"}},
+        {mixed, true, {"w5", "w6", "w7"}},
+        {mixed, false, {"third", "w7"}},
         {text, false, {"first", "second"}}, // each chain once, not once per element
         {first, true, {"w1", "w2"}},
         {empty, true, {"empty"}},
