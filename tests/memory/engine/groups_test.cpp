@@ -5,11 +5,14 @@
 // flattening of nested groups.
 #include "memory/engine/structure/groups.h"
 
+#include "memory/model/element_memory.h"
 #include "structure_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -47,6 +50,59 @@ RELATION* FindHeld(CONCEPT* s, CONCEPT* link, CONCEPT* t)
     }
     return nullptr;
 }
+
+// The group link as the element's own search answers it, through every
+// record of the element: what a read from the group's side must equal.
+CONCEPT* SearchedGroupLink(CONCEPT* element, CONCEPT* group)
+{
+    CONCEPT* groupAction = Handle(element, AX_groupAction);
+    if (!groupAction || !group)
+        return nullptr;
+    RELATION_DATA_t pattern(group, groupAction, element, nullptr, 1.0f, 0);
+    RITER it(element, &RITER_FILTERS[0], &RITER_FILTERS[1]);
+    RELATION_PAIR found;
+    CONCEPT::SearchRelations(element, &found, &pattern, &it, 0);
+    if (!found.entry->relation)
+        return nullptr;
+    const RELATION_DATA_t* view = it.GetCurrentView();
+    return CONCEPT::Cast(view ? view->L : found.entry->relation->data.L);
+}
+
+// A word held by many groups, so that it has more records than the group
+// asked about, and a group holding it after another word.
+struct BUSY_WORD {
+    STRUCTURE_GRAPH s;
+    CONCEPT* group = s.Group("asked");
+    CONCEPT* before = s.Word("before");
+    CONCEPT* busy = s.Word("busy");
+    CONCEPT* stranger = s.Word("stranger");
+    CONCEPT* memberAction = s.Link("memberAction");
+
+    BUSY_WORD()
+    {
+        s.g.Parent(memberAction, s.groupAction);
+        for (int i = 0; i < 12; ++i) {
+            CONCEPT* other = s.Group(("other" + std::to_string(i)).c_str());
+            AddGroupElement(other, s.Word("filler"), s.word, nullptr, 0);
+            AddGroupElement(other, busy, s.word, nullptr, 0);
+        }
+        AddGroupElement(group, before, s.word, nullptr, 0);
+        AddGroupElement(group, busy, s.word, nullptr, 0);
+    }
+
+    // Pairs whose link answers differ, each read both ways.
+    int32_t Disagreements(std::string* which)
+    {
+        int32_t n = 0;
+        for (CONCEPT* element : {before, busy, stranger, group})
+            for (CONCEPT* holder : {group, busy, before})
+                if (GetGroupLink(element, holder) != SearchedGroupLink(element, holder)) {
+                    ++n;
+                    *which += STRUCTURE_GRAPH::Name(element) + " in " + STRUCTURE_GRAPH::Name(holder) + "; ";
+                }
+        return n;
+    }
+};
 
 //-------------------------------------------------------------------------
 // Appends and chains
@@ -190,6 +246,59 @@ TEST(Groups, IterationAnswersTheElementsNeverGroupActionsDefinition)
     CONCEPT* empty = s.Group("empty");
     EXPECT_EQ(NextGroupElement(empty, &first, nullptr, nullptr, 0)->entry, SharedEndEntry());
     EXPECT_EQ(first.element, nullptr);
+}
+
+TEST(Groups, TheLinkReadFromTheGroupAnswersAsTheElementsOwnSearch)
+{
+    // Each change is made on top of the ones before.
+    BUSY_WORD w;
+    RELATION* extra = nullptr;
+    struct {
+        const char* change;
+        std::function<void()> apply;
+    } steps[] = {
+        {"appended", [] {}},
+        {"held twice", [&] { extra = w.s.Fact(w.group, w.memberAction, w.busy); }},
+        {"the first membership deleted",
+         [&] { w.s.g.memory.DeleteRelation(FindHeld(w.group, w.s.groupAction, w.busy)); }},
+        {"the other deleted", [&] { w.s.g.memory.DeleteRelation(extra); }},
+        {"held again by a kind of the link", [&] { w.s.Fact(w.group, w.memberAction, w.busy); }},
+        {"held with an untrue membership", [&] { w.s.Fact(w.group, w.s.groupAction, w.stranger, -1.0f); }},
+    };
+    for (const auto& step : steps) {
+        step.apply();
+        std::string which;
+        EXPECT_EQ(w.Disagreements(&which), 0) << step.change << ": " << which;
+    }
+}
+
+TEST(Groups, TheLinkReadFromTheGroupFollowsAnotherThreadsChanges)
+{
+    // One thread makes memberships of the busy word (held once, then twice)
+    // and deletes them while the other reads its link both ways; both reads
+    // of a round are made under one lock, so they see the same memory
+    // whatever the interleaving.
+    BUSY_WORD w;
+    constexpr int kRounds = 400;
+    std::thread changer([&] {
+        for (int r = 0; r < kRounds; ++r) {
+            MEMORY_LOCK lock(&w.s.g.memory);
+            if (r % 3 == 2) {
+                while (RELATION* held = FindHeld(w.group, w.s.groupAction, w.busy))
+                    w.s.g.memory.DeleteRelation(held);
+            } else {
+                w.s.Fact(w.group, r % 3 ? w.memberAction : w.s.groupAction, w.busy);
+            }
+        }
+    });
+    int32_t disagreements = 0;
+    std::string which;
+    for (int r = 0; r < kRounds; ++r) {
+        MEMORY_LOCK lock(&w.s.g.memory);
+        disagreements += w.Disagreements(&which);
+    }
+    changer.join();
+    EXPECT_EQ(disagreements, 0) << which;
 }
 
 TEST(Groups, MembershipAnswersWhetherFoundEqualsWanted)
@@ -366,12 +475,22 @@ TEST(Groups, FlatteningListsTheLeavesOfNestedGroupsInChainOrder)
     AddGroupElement(text, first, s.word, nullptr, 0);
     AddGroupElement(text, second, s.word, nullptr, 0);
     CONCEPT* empty = s.Group("empty");
+    // A phrase and a word side by side: the phrase's words come from the
+    // phrase, the word from the group itself.
+    CONCEPT* mixed = s.Group("mixed");
+    CONCEPT* third = s.Phrase("third");
+    AddGroupElement(third, s.Word("w5"), s.word, nullptr, 0);
+    AddGroupElement(third, s.Word("w6"), s.word, nullptr, 0);
+    AddGroupElement(mixed, third, s.word, nullptr, 0);
+    AddGroupElement(mixed, s.Word("w7"), s.word, nullptr, 0);
     struct {
         CONCEPT* group;
         bool marked;
         NAMES expected;
     } cases[] = {
         {text, true, {"w1", "w2", "w3", "w4"}},
+        {mixed, true, {"w5", "w6", "w7"}},
+        {mixed, false, {"third", "w7"}},
         {text, false, {"first", "second"}}, // each chain once, not once per element
         {first, true, {"w1", "w2"}},
         {empty, true, {"empty"}},

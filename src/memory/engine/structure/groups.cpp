@@ -200,12 +200,45 @@ int32_t IsGroupedWith(CONCEPT* node, CONCEPT* element)
     }
 }
 
+namespace {
+
+// The link of the one record of the group's own that holds the element,
+// read from the group's side: a group has a few records where a word of the
+// base memory has thousands, each sentence read adding more. The element's
+// search meets its own records first, so one such record is what it would
+// answer; null when the group has none or several (the search decides).
+CONCEPT* SoleOwnMembershipLink(CONCEPT* group, CONCEPT* element, const RELATION_DATA_t& pattern)
+{
+    if (group->RelationEndCount() >= element->RelationEndCount())
+        return nullptr;
+    CONCEPT* link = nullptr;
+    RITER it(group, &RITER_FILTERS[1], &RITER_FILTERS[1]);
+    for (;;) {
+        RELATION_PAIR found;
+        CONCEPT::SearchRelations(group, &found, &pattern, &it, 0);
+        const RELATION* relation = found.entry->relation;
+        if (!relation)
+            return link;
+        if (relation->data.S != group || relation->data.T != element)
+            continue;
+        if (link || it.GetCurrentView())
+            return nullptr;
+        link = CONCEPT::Cast(relation->data.L);
+        if (!link)
+            return nullptr;
+    }
+}
+
+} // namespace
+
 CONCEPT* GetGroupLink(CONCEPT* element, CONCEPT* group)
 {
     CONCEPT* groupAction = Handle(element, AX_groupAction);
     if (!groupAction || !group)
         return nullptr;
     RELATION_DATA_t pattern(group, groupAction, element, nullptr, 1.0f, 0);
+    if (CONCEPT* link = SoleOwnMembershipLink(group, element, pattern))
+        return link;
     RITER it(element, &RITER_FILTERS[0], &RITER_FILTERS[1]);
     RELATION_PAIR found;
     CONCEPT::SearchRelations(element, &found, &pattern, &it, 0);
@@ -269,6 +302,15 @@ RELATION_PAIR* FindGroupElement(CONCEPT* group, RELATION_PAIR* out, CONCEPT* ele
 
 namespace {
 
+// The walk stands on a record of the group's own holding the element.
+bool HeldByGroup(const RELATION_PAIR& found, const RELATION_DATA_t* view, CONCEPT* group)
+{
+    const RELATION* relation = found.entry ? found.entry->relation : nullptr;
+    if (!relation || relation->data.S != group || relation->data.T != found.element)
+        return false;
+    return !view || (view->S == group && view->T == found.element);
+}
+
 void Flatten(CONCEPT* group, CONCEPT* cls, DYN_ARRAY<CONCEPT*>* out, GROUP_WALK_MARK* mark, int32_t depth)
 {
     // Without a caller's mark, the chain starts walked are still marked here:
@@ -280,10 +322,18 @@ void Flatten(CONCEPT* group, CONCEPT* cls, DYN_ARRAY<CONCEPT*>* out, GROUP_WALK_
     RITER it(group, &RITER_FILTERS[0], &RITER_FILTERS[1]);
     for (;;) {
         RELATION_PAIR found;
-        NextGroupElement(group, &found, cls, &it, 1);
+        // The walk goes into no inner group, and an element it meets through
+        // anything but a membership of this group's own (an ancestor's) starts
+        // no chain here: an inner group's members are listed by its own
+        // flattening below. Walking into them, and asking each one's link in
+        // this group, read every record of their words (of a word class,
+        // thousands) for memberships they do not have.
+        NextGroupElement(group, &found, cls, &it, 0);
         CONCEPT* element = found.element;
         if (!element)
             break;
+        if (!HeldByGroup(found, it.GetCurrentView(), group))
+            continue;
         CONCEPT* link = GetGroupLink(element, group);
         if (!link)
             continue;
