@@ -51,23 +51,6 @@ RELATION* FindHeld(CONCEPT* s, CONCEPT* link, CONCEPT* t)
     return nullptr;
 }
 
-// The group link as the element's own search answers it, through every
-// record of the element: what a read from the group's side must equal.
-CONCEPT* SearchedGroupLink(CONCEPT* element, CONCEPT* group)
-{
-    CONCEPT* groupAction = Handle(element, AX_groupAction);
-    if (!groupAction || !group)
-        return nullptr;
-    RELATION_DATA_t pattern(group, groupAction, element, nullptr, 1.0f, 0);
-    RITER it(element, &RITER_FILTERS[0], &RITER_FILTERS[1]);
-    RELATION_PAIR found;
-    CONCEPT::SearchRelations(element, &found, &pattern, &it, 0);
-    if (!found.entry->relation)
-        return nullptr;
-    const RELATION_DATA_t* view = it.GetCurrentView();
-    return CONCEPT::Cast(view ? view->L : found.entry->relation->data.L);
-}
-
 // A word held by many groups, so that it has more records than the group
 // asked about, and a group holding it after another word.
 struct BUSY_WORD {
@@ -96,7 +79,7 @@ struct BUSY_WORD {
         int32_t n = 0;
         for (CONCEPT* element : {before, busy, stranger, group})
             for (CONCEPT* holder : {group, busy, before})
-                if (GetGroupLink(element, holder) != SearchedGroupLink(element, holder)) {
+                if (GetGroupLink(element, holder) != SearchGroupLink(element, holder)) {
                     ++n;
                     *which += STRUCTURE_GRAPH::Name(element) + " in " + STRUCTURE_GRAPH::Name(holder) + "; ";
                 }

@@ -239,6 +239,15 @@ CONCEPT* GetGroupLink(CONCEPT* element, CONCEPT* group)
     RELATION_DATA_t pattern(group, groupAction, element, nullptr, 1.0f, 0);
     if (CONCEPT* link = SoleOwnMembershipLink(group, element, pattern))
         return link;
+    return SearchGroupLink(element, group);
+}
+
+CONCEPT* SearchGroupLink(CONCEPT* element, CONCEPT* group)
+{
+    CONCEPT* groupAction = Handle(element, AX_groupAction);
+    if (!groupAction || !group)
+        return nullptr;
+    RELATION_DATA_t pattern(group, groupAction, element, nullptr, 1.0f, 0);
     RITER it(element, &RITER_FILTERS[0], &RITER_FILTERS[1]);
     RELATION_PAIR found;
     CONCEPT::SearchRelations(element, &found, &pattern, &it, 0);

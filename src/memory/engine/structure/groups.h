@@ -64,4 +64,7 @@ CONCEPT* GetCurrentGroupElement(CONCEPT* group, CONCEPT** out);
 // The link of <group, groupAction (or a kind of it), element>; null when the
 // element is not in the group.
 CONCEPT* GetGroupLink(CONCEPT* element, CONCEPT* group);
+// The same answer by the plain search from the element's side, through
+// every record of the element: what the group's own records must agree with.
+CONCEPT* SearchGroupLink(CONCEPT* element, CONCEPT* group);
 CONCEPT* GetGroupLinkOf(CONCEPT* group, CONCEPT* element);
